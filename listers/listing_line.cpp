@@ -1,0 +1,10 @@
+#include "listing_line.h"
+
+#include <cstdio>
+
+void print_listing_line(int32_t number, const int32_t* values, int32_t count)
+{
+    printf("\n%3.d : ", number);
+    for (int32_t i = 0; i < count; i++)
+        printf("%d ", values[i]);
+}

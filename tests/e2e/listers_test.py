@@ -1,0 +1,147 @@
+"""The console listers, run as real processes: exact output, input and write errors."""
+
+import itertools
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
+TIMEOUT = 20
+
+
+def listing(rows):
+    return "".join("\n%3d : %s" % (number, "".join("%d " % v for v in row))
+                   for number, row in enumerate(rows, start=1))
+
+
+def expected_striplist():
+    rows = [r for r in itertools.product(range(5), repeat=6)
+            if all(a != b for a, b in zip(r, r[1:]))]
+    return (listing(rows) + "\n*** %d " % len(rows)).encode()
+
+
+def expected_patternlist():
+    def canonical(r):
+        seen = []
+        for v in r:
+            if v not in seen:
+                if v != len(seen):
+                    return False
+                seen.append(v)
+        return True
+    rows = [r for r in itertools.product(range(4), repeat=6)
+            if all(a != b for a, b in zip(r, r[1:])) and canonical(r) and len(set(r)) == 4]
+    return listing(rows).encode()
+
+
+def run(args, **kwargs):
+    kwargs.setdefault("stdin", subprocess.DEVNULL)
+    kwargs.setdefault("stdout", subprocess.PIPE)
+    kwargs.setdefault("stderr", subprocess.PIPE)
+    return subprocess.run(args, timeout=TIMEOUT, **kwargs)
+
+
+class ExactOutput(unittest.TestCase):
+    def test_striplist_bytes(self):
+        expected = expected_striplist()
+        self.assertEqual(len(expected), 101411)
+        result = run([STRIPLIST])
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stdout, expected)
+
+    def test_striplist_landmarks(self):
+        lines = run([STRIPLIST]).stdout.decode().split("\n")
+        self.assertEqual(lines[0], "")
+        self.assertEqual(lines[1], "  1 : 0 1 0 1 0 1 ")
+        self.assertEqual(lines[5], "  5 : 0 1 0 1 2 0 ")
+        self.assertEqual(lines[999], "999 : 0 4 3 2 1 3 ")
+        self.assertEqual(lines[1000], "1000 : 0 4 3 2 1 4 ")
+        for v in range(1, 5):
+            self.assertEqual(lines[1024 * v + 1], "%d : %d 0 1 0 1 0 " % (1024 * v + 1, v))
+        self.assertEqual(lines[5120], "5120 : 4 3 4 3 4 3 ")
+        self.assertEqual(lines[5121], "*** 5120 ")
+
+    def test_patternlist_bytes(self):
+        expected = expected_patternlist()
+        self.assertEqual(expected.count(b"\n"), 25)
+        self.assertTrue(expected.endswith(b"25 : 0 1 2 3 2 3 "))
+        result = run([PATTERNLIST])
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stdout, expected)
+
+    def test_arguments_change_nothing(self):
+        for program, expected in ((STRIPLIST, expected_striplist()),
+                                  (PATTERNLIST, expected_patternlist())):
+            result = run([program, "--help", "-x", "5", ""])
+            self.assertEqual((result.returncode, result.stdout), (0, expected), program)
+
+
+class WithoutConsole(unittest.TestCase):
+    def test_closed_stdin_ends_at_once(self):
+        for program in (STRIPLIST, PATTERNLIST):
+            result = run([program], stdin=None, preexec_fn=lambda: os.close(0))
+            self.assertEqual(result.returncode, 0, program)
+            self.assertTrue(result.stdout.startswith(b"\n  1 : 0 1 "), program)
+
+    def test_consumes_exactly_one_byte_of_piped_input(self):
+        for program in (STRIPLIST, PATTERNLIST):
+            script = '"$1" >/dev/null; cat'
+            result = run(["sh", "-c", script, "sh", program], stdin=None, input=b"xyz\n")
+            self.assertEqual(result.returncode, 0, program)
+            self.assertEqual(result.stdout, b"yz\n", program)
+
+    def test_waits_on_an_open_pipe_until_a_byte_arrives(self):
+        proc = subprocess.Popen([PATTERNLIST], stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL)
+        try:
+            time.sleep(0.5)
+            self.assertIsNone(proc.poll(), "ended before any input arrived")
+            proc.stdin.write(b"q")
+            proc.stdin.flush()
+            self.assertEqual(proc.wait(timeout=TIMEOUT), 0)
+        finally:
+            proc.kill()
+            proc.wait()
+            proc.stdin.close()
+
+
+class WriteErrors(unittest.TestCase):
+    def test_full_device_is_reported(self):
+        for program, name in ((STRIPLIST, "striplist"), (PATTERNLIST, "patternlist")):
+            with open("/dev/full", "wb") as full:
+                result = run([program], stdout=full)
+            self.assertNotEqual(result.returncode, 0, name)
+            self.assertEqual(result.stderr.decode(),
+                             "%s: cannot write standard output: No space left on device\n" % name)
+
+    def read_three_lines_then_close(self, ignore_sigpipe):
+        def child_setup():
+            if ignore_sigpipe:
+                signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+        proc = subprocess.Popen([STRIPLIST], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=child_setup)
+        head = b"".join(proc.stdout.readline() for _ in range(3))
+        proc.stdout.close()
+        error = proc.stderr.read()
+        proc.stderr.close()
+        return head, proc.wait(timeout=TIMEOUT), error
+
+    def test_closed_pipe_ends_quietly(self):
+        head, status, error = self.read_three_lines_then_close(ignore_sigpipe=False)
+        self.assertEqual(head, b"\n  1 : 0 1 0 1 0 1 \n  2 : 0 1 0 1 0 2 \n")
+        self.assertEqual(status, -signal.SIGPIPE)
+        self.assertEqual(error, b"")
+
+    def test_closed_pipe_with_sigpipe_ignored_ends_quietly_with_failure(self):
+        _, status, error = self.read_three_lines_then_close(ignore_sigpipe=True)
+        self.assertEqual(status, 1)
+        self.assertEqual(error, b"")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
