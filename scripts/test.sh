@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: once in the warnings-as-errors
-# build, once in the sanitizer build.
+# Builds everything and runs the whole test suite: in the warnings-as-errors
+# build and in the sanitizer build, each against classic SDL 1.2 and against
+# sdl12-compat, with a private Xvfb for the viewers' end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
+# A display of our own: Xvfb picks a free number and writes it once it is ready.
+xvfb_log=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$xvfb_log.fd" 2>"$xvfb_log" &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$xvfb_log" "$xvfb_log.fd"' EXIT
+for _ in $(seq 100); do
+  [ -s "$xvfb_log.fd" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$xvfb_log" >&2; echo "strips: Xvfb did not start" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$xvfb_log.fd" ] || { echo "strips: Xvfb did not answer" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$xvfb_log.fd")"
+echo "== Xvfb on $DISPLAY (pid $xvfb_pid)"
+
+compat=$(scripts/sdl12-compat.sh build/sdl12-compat)
+
 for preset in ci sanitize; do
-  echo "== $preset build"
+  echo "== $preset build, classic SDL 1.2"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --parallel
   ctest --preset "$preset" --parallel 4
+
+  echo "== $preset build, sdl12-compat"
+  LD_LIBRARY_PATH=$compat ldd "build/$preset/tests/canvas_test" | grep -q "$compat/libSDL" ||
+    { echo "strips: sdl12-compat is not the SDL that gets loaded" >&2; exit 1; }
+  LD_LIBRARY_PATH=$compat ctest --preset "$preset" --parallel 4
 done

@@ -1,0 +1,50 @@
+#include "flood_fill.h"
+
+#include "pixel.h"
+
+// Nesting grows by one for each row the fill moves from the seed row, so a cell
+// needs 31 levels and any rectangle on the screen at most 601. Only regions that
+// wind up and down go deeper; past this depth they are left partly unfilled
+// rather than run out of stack.
+static constexpr int32_t deepest_nesting = 4096;
+
+static void fill_span(int32_t x, int32_t y, Uint32 fill, Uint32 border, int32_t depth)
+{
+    // Column -1 and beyond are reached only from a region left open at column
+    // 0, against the callers' contract; they are off the screen, so stop there.
+    if (x < 0 || depth > deepest_nesting)
+        return;
+
+    Uint32 c = get_pixel(x, y);
+    if (c == border || c == fill)
+        return;
+    put_pixel(x, y, fill);
+
+    int32_t i = x - 1;
+    while (i > 0) {
+        if (get_pixel(i, y) == border)
+            break;
+        put_pixel(i, y, fill);
+        i--;
+    }
+
+    int32_t r = x + 1;
+    while (r <= 799) {
+        if (get_pixel(r, y) == border)
+            break;
+        put_pixel(r, y, fill);
+        r++;
+    }
+
+    for (int32_t j = i; j < r; j++) {
+        if (y > 1)
+            fill_span(j, y - 1, fill, border, depth + 1);
+        if (y < 599)
+            fill_span(j, y + 1, fill, border, depth + 1);
+    }
+}
+
+void flood_fill(int32_t x, int32_t y, Uint32 fill, Uint32 border)
+{
+    fill_span(x, y, fill, border, 1);
+}

@@ -1,0 +1,9 @@
+// How a graphical program ends when SDL cannot do what it needs.
+#pragma once
+
+// Sets the name that failure messages start with.
+void name_program(const char* program);
+
+// Writes "program: what: SDL's error text" to standard error, shuts SDL down
+// and ends the program with status 1.
+[[noreturn]] void fail_with_sdl_error(const char* what);

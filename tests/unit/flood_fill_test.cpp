@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "flood_fill.h"
+#include "line.h"
+#include "rect.h"
+#include "recording_pixels.h"
+
+namespace {
+
+using recording::black;
+using recording::grey;
+using recording::white;
+
+// Draws the border without recording it, so that only the fill's writes count.
+void border_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    draw_line(x0, y0, x1, y1, black);
+    recording::writes.clear();
+}
+
+void border_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    draw_rect(x0, y0, x1, y1, black);
+    recording::writes.clear();
+}
+
+// True when exactly the pixels of the box (inclusive) hold grey.
+bool grey_exactly_in(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    for (int32_t y = 0; y < 600; y++)
+        for (int32_t x = 0; x < 800; x++) {
+            const bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+            if ((recording::at(x, y) == grey) != inside) {
+                ADD_FAILURE() << "pixel " << x << "," << y;
+                return false;
+            }
+        }
+    return true;
+}
+
+class FloodFill : public ::testing::Test {
+protected:
+    void SetUp() override { recording::reset(); }
+    void TearDown() override { EXPECT_EQ(recording::off_screen_accesses, 0); }
+};
+
+TEST_F(FloodFill, CellInsideIsPaintedOnceRowByRowFromTheSeed)
+{
+    border_rect(10, 10, 29, 70);
+    flood_fill(19, 40, grey, black);
+
+    EXPECT_TRUE(grey_exactly_in(11, 11, 28, 69));
+    EXPECT_EQ(recording::count(black), 158);
+    ASSERT_EQ(recording::writes.size(), 18u * 59u) << "some pixel painted more than once";
+
+    // Seed row: the seed, leftwards to the border, then rightwards.
+    std::vector<PixelWrite> expected;
+    expected.push_back({19, 40, grey});
+    for (int32_t x = 18; x >= 11; x--)
+        expected.push_back({x, 40, grey});
+    for (int32_t x = 20; x <= 28; x++)
+        expected.push_back({x, 40, grey});
+    // Then the rows above, upwards, and the rows below, downwards, each left to right.
+    for (int32_t y = 39; y >= 11; y--)
+        for (int32_t x = 11; x <= 28; x++)
+            expected.push_back({x, y, grey});
+    for (int32_t y = 41; y <= 69; y++)
+        for (int32_t x = 11; x <= 28; x++)
+            expected.push_back({x, y, grey});
+    EXPECT_EQ(recording::writes, expected);
+}
+
+TEST_F(FloodFill, SeedOnBorderOrFillColourChangesNothing)
+{
+    border_rect(10, 10, 29, 70);
+    recording::set(19, 40, grey);
+    flood_fill(10, 40, grey, black);
+    flood_fill(19, 40, grey, black);
+    EXPECT_TRUE(recording::writes.empty());
+}
+
+TEST_F(FloodFill, FullRowOfFillColourStopsIt)
+{
+    border_rect(100, 100, 200, 200);
+    for (int32_t x = 101; x <= 199; x++)
+        recording::set(x, 150, grey);
+    flood_fill(150, 120, grey, black);
+    EXPECT_TRUE(grey_exactly_in(101, 101, 199, 150));
+}
+
+TEST_F(FloodFill, FullColumnOfFillColourDoesNotStopIt)
+{
+    border_rect(100, 100, 200, 200);
+    for (int32_t y = 101; y <= 199; y++)
+        recording::set(150, y, grey);
+    flood_fill(120, 150, grey, black);
+    EXPECT_TRUE(grey_exactly_in(101, 101, 199, 199));
+}
+
+TEST_F(FloodFill, TopEdgeKeepsRowZero)
+{
+    border_line(100, 0, 100, 50);
+    border_line(200, 0, 200, 50);
+    border_line(100, 50, 200, 50);
+    flood_fill(150, 20, grey, black);
+    EXPECT_TRUE(grey_exactly_in(101, 1, 199, 49));
+}
+
+TEST_F(FloodFill, RightEdgeIsFilledUpToColumn799)
+{
+    border_line(700, 100, 799, 100);
+    border_line(700, 200, 799, 200);
+    border_line(700, 100, 700, 200);
+    flood_fill(750, 150, grey, black);
+    EXPECT_TRUE(grey_exactly_in(701, 101, 799, 199));
+}
+
+TEST_F(FloodFill, BottomEdgeIsFilledDownToRow599)
+{
+    border_line(100, 550, 200, 550);
+    border_line(100, 550, 100, 599);
+    border_line(200, 550, 200, 599);
+    flood_fill(150, 570, grey, black);
+    EXPECT_TRUE(grey_exactly_in(101, 551, 199, 599));
+}
+
+TEST_F(FloodFill, LeftEdgeClosedInColumnZeroIsFilledFromColumnOne)
+{
+    border_rect(0, 100, 50, 200);
+    flood_fill(25, 150, grey, black);
+    EXPECT_TRUE(grey_exactly_in(1, 101, 49, 199));
+}
+
+// Outside the callers' contract: the fill may go where it likes on the
+// screen, but never off it (the fixture's teardown counts).
+TEST_F(FloodFill, RegionOpenAtTheLeftEdgeStaysOnTheScreen)
+{
+    border_line(0, 100, 50, 100);
+    border_line(0, 200, 50, 200);
+    border_line(50, 100, 50, 200);
+    flood_fill(25, 150, grey, black);
+    EXPECT_EQ(recording::at(25, 150), grey);
+}
+
+TEST_F(FloodFill, SeedInColumnZeroStaysOnTheScreen)
+{
+    border_rect(0, 100, 50, 200);
+    recording::set(0, 150, white);
+    flood_fill(0, 150, grey, black);
+    EXPECT_EQ(recording::at(0, 150), grey);
+}
+
+TEST_F(FloodFill, WholeScreenRectangleIsFilled)
+{
+    border_rect(0, 0, 799, 599);
+    flood_fill(400, 300, grey, black);
+    EXPECT_TRUE(grey_exactly_in(1, 1, 798, 598));
+}
+
+// A serpentine of one-pixel corridors, each 598 rows high, linked alternately
+// at the top and the bottom: followed to the end, the fill would nest about
+// 200,000 calls deep. It must end without exhausting the stack, painting only
+// the corridors.
+TEST_F(FloodFill, WindingRegionDoesNotExhaustTheStack)
+{
+    border_rect(0, 0, 799, 599);
+    for (int32_t x = 2; x < 798; x += 2) {
+        const bool gap_at_top = (x / 2) % 2 == 0;
+        border_line(x, gap_at_top ? 2 : 1, x, gap_at_top ? 598 : 597);
+    }
+    flood_fill(1, 300, grey, black);
+    EXPECT_EQ(recording::at(1, 300), grey);
+    EXPECT_EQ(recording::at(3, 300), grey);
+    for (const PixelWrite& w : recording::writes)
+        ASSERT_EQ(w.colour, grey);
+}
+
+}  // namespace
