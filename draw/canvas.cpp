@@ -1,5 +1,8 @@
 #include "canvas.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "sdl_failure.h"
 
 SDL_Surface* canvas;
@@ -16,11 +19,31 @@ void attach_canvas(SDL_Surface* surface)
     }
 }
 
+// Without a display SDL falls back on drivers that show no window: pictures
+// drawn as text art in the terminal, or an invisible screen. No key press
+// could reach such a picture, so we take them only when SDL_VIDEODRIVER asks.
+static void refuse_windowless_fallback()
+{
+    if (getenv("SDL_VIDEODRIVER") != nullptr)
+        return;
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    const char* windowless[] = {"caca", "aalib", "offscreen", "dummy"};
+    for (const char* name : windowless) {
+        if (strcmp(driver, name) == 0) {
+            SDL_SetError("no display to show a window on (SDL offers only its '%s' driver)",
+                         driver);
+            fail_with_sdl_error("cannot open an 800x600 window");
+        }
+    }
+}
+
 void open_canvas(const char* program)
 {
     name_program(program);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         fail_with_sdl_error("cannot initialise SDL video");
+    refuse_windowless_fallback();
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (screen == nullptr)
         fail_with_sdl_error("cannot open an 800x600 window");

@@ -31,5 +31,8 @@ for preset in ci sanitize; do
   echo "== $preset build, sdl12-compat"
   LD_LIBRARY_PATH=$compat ldd "build/$preset/tests/canvas_test" | grep -q "$compat/libSDL" ||
     { echo "strips: sdl12-compat is not the SDL that gets loaded" >&2; exit 1; }
-  LD_LIBRARY_PATH=$compat ctest --preset "$preset" --parallel 4
+  # SDL2 unloads the X libraries it opened before the process ends, so what they
+  # keep can be traced to no library and not told apart from a leak of ours; the
+  # classic SDL run above checks for leaks.
+  LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" --parallel 4
 done
