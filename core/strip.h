@@ -7,8 +7,8 @@
 constexpr int32_t strip_max_cells = 16;
 
 struct Strip {
-    int32_t n;                       // cell count, fixed by the program that owns the strip
-    int32_t cell[strip_max_cells];   // cell 0 is the leftmost and most significant
+    int32_t n;                      // cell count, fixed by the program that owns the strip
+    int32_t cell[strip_max_cells];  // cell 0 is the leftmost and most significant
 };
 
 // Sets the strip to 0 1 0 1 ..., the smallest strip of its length.

@@ -5,7 +5,7 @@
 
 extern SDL_Surface* canvas;  // 800 x 600, 32 bits per pixel; SDL owns it
 extern Uint32 white;
-extern Uint32 shade[6];      // entry i is grey 250 - 50 i; entry 5 is black
+extern Uint32 shade[6];  // entry i is grey 250 - 50 i; entry 5 is black
 constexpr int shade_black = 5;
 
 // Initialises SDL video and opens the 800 x 600 window as the canvas, its

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-void print_listing_line(int32_t number, const int32_t* values, int32_t count)
+void print_listing_line(int32_t number, const int32_t* values, int32_t length)
 {
     printf("\n%3.d : ", number);
-    for (int32_t i = 0; i < count; i++)
+    for (int32_t i = 0; i < length; i++)
         printf("%d ", values[i]);
 }

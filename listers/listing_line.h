@@ -3,5 +3,5 @@
 
 #include <cstdint>
 
-// Writes "\n%3.d : " with the number, then "%d " for each of the count values.
-void print_listing_line(int32_t number, const int32_t* values, int32_t count);
+// Writes "\n%3.d : " with the number, then "%d " for each of the length values.
+void print_listing_line(int32_t number, const int32_t* values, int32_t length);

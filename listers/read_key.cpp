@@ -52,6 +52,8 @@ void on_ending_signal(int sig)
     restore_terminal();
     signal(sig, SIG_DFL);
     raise(sig);
+    // Reached: the signal stays blocked until we return.
+    // cppcheck-suppress unreachableCode
     errno = saved_errno;
 }
 

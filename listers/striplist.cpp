@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "strip.h"
 #include "finish_output.h"
 #include "listing_line.h"
 #include "read_key.h"
+#include "strip.h"
 
 constexpr int32_t cells = 6;
 constexpr int32_t values = 5;

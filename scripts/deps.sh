@@ -9,6 +9,7 @@ packages=(
   libsdl1.2-dev                  # classic SDL 1.2, which the viewers are built against
   libsdl2-2.0-0                  # SDL2, under the sdl12-compat test run
   xvfb xdotool libx11-dev        # the viewers' end-to-end tests in a real X server
+  clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
 )
 
 missing=()

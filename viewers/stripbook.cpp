@@ -13,7 +13,7 @@ constexpr int32_t page_limit = 550;  // a cursor below this has completed the fi
 
 static Strip strip = {cells, {}};
 
-int main(int, char**)
+int main(int /*argc*/, char** /*argv*/)
 {
     open_canvas("stripbook");
     reset_cursor();

@@ -11,7 +11,7 @@ constexpr int32_t values = 3;
 
 static Strip strip = {cells, {}};
 
-int main(int, char**)
+int main(int /*argc*/, char** /*argv*/)
 {
     open_canvas("stripview");
     reset_cursor();

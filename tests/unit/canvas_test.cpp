@@ -11,8 +11,11 @@
 namespace {
 
 class Canvas : public ::testing::Test {
-protected:
-    void TearDown() override { free_software_canvas(); }
+  protected:
+    void TearDown() override
+    {
+        free_software_canvas();
+    }
 };
 
 TEST_F(Canvas, ColoursAreWhiteAndSixGreysAllDifferent)
@@ -81,16 +84,16 @@ TEST_F(Canvas, SurfaceThatMustBeLockedShowsTheStrip)
     SDL_Surface* source = make_software_canvas();
     const Uint32 key = SDL_MapRGB(source->format, 255, 0, 255);
     SDL_SetColorKey(source, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
-    SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 600, 32, 0x00FF0000,
-                                               0x0000FF00, 0x000000FF, 0);
+    SDL_Surface* target =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 600, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
     SDL_BlitSurface(source, nullptr, target, nullptr);  // encodes the source
 
     Strip strip = {4, {0, 1, 0, 1}};
     draw_strip(strip);
     SDL_BlitSurface(source, nullptr, target, nullptr);
 
-    EXPECT_EQ(pixel_of(target, 9, 50), shade[shade_black]);    // the bar
-    EXPECT_EQ(pixel_of(target, 10, 10), shade[shade_black]);   // an outline corner
+    EXPECT_EQ(pixel_of(target, 9, 50), shade[shade_black]);        // the bar
+    EXPECT_EQ(pixel_of(target, 10, 10), shade[shade_black]);       // an outline corner
     EXPECT_EQ(pixel_of(target, 19, 40), shade[0 + shade_offset]);  // a filled inside
     EXPECT_EQ(pixel_of(target, 100, 300), white);
     SDL_FreeSurface(target);

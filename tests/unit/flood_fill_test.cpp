@@ -4,8 +4,8 @@
 
 #include "flood_fill.h"
 #include "line.h"
-#include "rect.h"
 #include "recording_pixels.h"
+#include "rect.h"
 
 namespace {
 
@@ -41,9 +41,15 @@ bool grey_exactly_in(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 }
 
 class FloodFill : public ::testing::Test {
-protected:
-    void SetUp() override { recording::reset(); }
-    void TearDown() override { EXPECT_EQ(recording::off_screen_accesses, 0); }
+  protected:
+    void SetUp() override
+    {
+        recording::reset();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(recording::off_screen_accesses, 0);
+    }
 };
 
 TEST_F(FloodFill, CellInsideIsPaintedOnceRowByRowFromTheSeed)

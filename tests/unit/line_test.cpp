@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "line.h"
-#include "rect.h"
 #include "recording_pixels.h"
+#include "rect.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ TEST(DrawRect, CellOutlineCovers158Pixels)
     for (int32_t y = 10; y <= 70; y++)
         for (int32_t x = 10; x <= 29; x++)
             ASSERT_EQ(recording::at(x, y) == recording::black,
-                      x == 10 || x == 29 || y == 10 || y == 70) << x << "," << y;
+                      x == 10 || x == 29 || y == 10 || y == 70)
+                << x << "," << y;
 }
 
 }  // namespace

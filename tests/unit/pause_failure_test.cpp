@@ -25,5 +25,6 @@ TEST(PauseFailure, FailingWaitEndsTheProgramAfterOneCall)
             wait_key_or_quit();
             exit(0);
         },
-        ::testing::ExitedWithCode(1), "^strips: cannot wait for events: no events today \\(call 1\\)\n$");
+        ::testing::ExitedWithCode(1),
+        "^strips: cannot wait for events: no events today \\(call 1\\)\n$");
 }

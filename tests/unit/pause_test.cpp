@@ -60,7 +60,7 @@ Uint8 next_type()
 }
 
 class Pause : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -70,9 +70,15 @@ protected:
         while (SDL_PollEvent(&drop)) {
         }
     }
-    void TearDown() override { SDL_Quit(); }
+    void TearDown() override
+    {
+        SDL_Quit();
+    }
 
-    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 0) << SDL_GetError(); }
+    void push(SDL_Event e)
+    {
+        ASSERT_EQ(SDL_PushEvent(&e), 0) << SDL_GetError();
+    }
 };
 
 TEST_F(Pause, OtherEventsAreConsumedAndAKeyPressEndsIt)

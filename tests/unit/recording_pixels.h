@@ -20,7 +20,7 @@ constexpr Uint32 white = 0xFFFFFF, black = 0x000000, grey = 0x808080, red = 0xFF
 extern std::vector<PixelWrite> writes;
 extern int off_screen_accesses;
 
-void reset(Uint32 colour = white);  // every pixel colour, no writes recorded
+void reset(Uint32 colour = white);              // every pixel colour, no writes recorded
 void set(int32_t x, int32_t y, Uint32 colour);  // without recording
 Uint32 at(int32_t x, int32_t y);
 int count(Uint32 colour);  // pixels of that colour on the screen

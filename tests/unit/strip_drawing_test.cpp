@@ -38,9 +38,15 @@ TEST(GridSettings, AreTheViewersOwn)
 }
 
 class StripDrawing : public ::testing::Test {
-protected:
-    void SetUp() override { surface = make_software_canvas(); }
-    void TearDown() override { free_software_canvas(); }
+  protected:
+    void SetUp() override
+    {
+        surface = make_software_canvas();
+    }
+    void TearDown() override
+    {
+        free_software_canvas();
+    }
     SDL_Surface* surface = nullptr;
 };
 

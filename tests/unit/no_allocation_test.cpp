@@ -1,0 +1,150 @@
+// The project's own code allocates nothing. This program is linked with
+// --wrap for the allocation functions, so that every call to them from code in
+// this link (ours and the test's, not SDL's or the C library's internals) comes
+// through the counters below.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "canvas.h"
+#include "grid_cursor.h"
+#include "pattern_search.h"
+#include "pause.h"
+#include "software_canvas.h"
+#include "strip.h"
+#include "strip_drawing.h"
+
+static bool counting;
+static int allocations;
+
+extern "C" {
+void* __real_malloc(size_t);
+void* __real_calloc(size_t, size_t);
+void* __real_realloc(void*, size_t);
+void* __real__Znwm(size_t);
+void* __real__Znam(size_t);
+char* __real_strdup(const char*);
+
+void* __wrap_malloc(size_t n)
+{
+    allocations += counting;
+    return __real_malloc(n);
+}
+void* __wrap_calloc(size_t n, size_t size)
+{
+    allocations += counting;
+    return __real_calloc(n, size);
+}
+void* __wrap_realloc(void* p, size_t n)
+{
+    allocations += counting;
+    return __real_realloc(p, n);
+}
+void* __wrap__Znwm(size_t n)
+{
+    allocations += counting;
+    return __real__Znwm(n);
+}
+void* __wrap__Znam(size_t n)
+{
+    allocations += counting;
+    return __real__Znam(n);
+}
+char* __wrap_strdup(const char* s)
+{
+    allocations += counting;
+    return __real_strdup(s);
+}
+}
+
+namespace {
+
+void start_counting()
+{
+    allocations = 0;
+    counting = true;
+}
+
+int stop_counting()
+{
+    counting = false;
+    return allocations;
+}
+
+TEST(NoAllocation, CountersSeeAnAllocationInThisLink)
+{
+    void* (*volatile allocate)(size_t) = malloc;
+    start_counting();
+    void* p = allocate(16);
+    int* q = new int(3);
+    EXPECT_EQ(stop_counting(), 2);
+    delete q;
+    free(p);
+}
+
+TEST(NoAllocation, WalkingEveryStrip)
+{
+    Strip strip = {6, {}};
+    start_counting();
+    first_strip(strip);
+    while (next_strip(strip, 5)) {
+    }
+    EXPECT_EQ(stop_counting(), 0);
+}
+
+TEST(NoAllocation, PatternSearch)
+{
+    fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    dup2(sink, STDOUT_FILENO);
+    start_counting();
+    list_patterns();
+    const int counted = stop_counting();
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(sink);
+    close(saved);
+    EXPECT_EQ(counted, 0);
+}
+
+TEST(NoAllocation, DrawingAWholePage)
+{
+    make_software_canvas();
+    Strip strip = {4, {}};
+    start_counting();
+    clear_to_white();
+    reset_cursor();
+    first_strip(strip);
+    for (int i = 0; i < 40; i++) {
+        draw_strip(strip);
+        advance_cursor();
+        next_strip(strip, 5);
+    }
+    EXPECT_EQ(stop_counting(), 0);
+    EXPECT_EQ(grid_cursor[1], 610);
+    free_software_canvas();
+}
+
+TEST(NoAllocation, Pause)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_NE(SDL_SetVideoMode(800, 600, 32, SDL_SWSURFACE), nullptr);
+    SDL_Event release{}, press{};
+    release.type = SDL_KEYUP;
+    press.type = SDL_KEYDOWN;
+    SDL_PushEvent(&release);
+    SDL_PushEvent(&press);
+    start_counting();
+    wait_key_or_quit();
+    EXPECT_EQ(stop_counting(), 0);
+    SDL_Quit();
+}
+
+}  // namespace
