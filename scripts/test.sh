@@ -34,5 +34,6 @@ for preset in ci sanitize; do
   # SDL2 unloads the X libraries it opened before the process ends, so what they
   # keep can be traced to no library and not told apart from a leak of ours; the
   # classic SDL run above checks for leaks.
-  LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" --parallel 4
+  LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" --parallel 4 \
+    --label-exclude memcheck
 done

@@ -2,6 +2,7 @@
 
 import itertools
 import os
+import shlex
 import signal
 import subprocess
 import sys
@@ -9,7 +10,9 @@ import time
 import unittest
 
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
-TIMEOUT = 20
+TIMEOUT = 60
+# A command that every program run goes through, such as a memory checker.
+RUN_UNDER = shlex.split(os.environ.get("STRIPS_RUN_UNDER", ""))
 
 
 def listing(rows):
@@ -41,7 +44,7 @@ def run(args, **kwargs):
     kwargs.setdefault("stdin", subprocess.DEVNULL)
     kwargs.setdefault("stdout", subprocess.PIPE)
     kwargs.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run(args, timeout=TIMEOUT, **kwargs)
+    return subprocess.run(RUN_UNDER + args, timeout=TIMEOUT, **kwargs)
 
 
 class ExactOutput(unittest.TestCase):
@@ -90,13 +93,14 @@ class WithoutConsole(unittest.TestCase):
 
     def test_consumes_exactly_one_byte_of_piped_input(self):
         for program in (STRIPLIST, PATTERNLIST):
-            script = '"$1" >/dev/null; cat'
-            result = run(["sh", "-c", script, "sh", program], stdin=None, input=b"xyz\n")
+            script = '"$@" >/dev/null; cat'
+            result = subprocess.run(["sh", "-c", script, "sh", *RUN_UNDER, program],
+                                    input=b"xyz\n", capture_output=True, timeout=TIMEOUT)
             self.assertEqual(result.returncode, 0, program)
             self.assertEqual(result.stdout, b"yz\n", program)
 
     def test_waits_on_an_open_pipe_until_a_byte_arrives(self):
-        proc = subprocess.Popen([PATTERNLIST], stdin=subprocess.PIPE,
+        proc = subprocess.Popen(RUN_UNDER + [PATTERNLIST], stdin=subprocess.PIPE,
                                 stdout=subprocess.DEVNULL)
         try:
             time.sleep(0.5)
@@ -123,7 +127,8 @@ class WriteErrors(unittest.TestCase):
         def child_setup():
             if ignore_sigpipe:
                 signal.signal(signal.SIGPIPE, signal.SIG_IGN)
-        proc = subprocess.Popen([STRIPLIST], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        proc = subprocess.Popen(RUN_UNDER + [STRIPLIST], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, preexec_fn=child_setup)
         head = b"".join(proc.stdout.readline() for _ in range(3))
         proc.stdout.close()

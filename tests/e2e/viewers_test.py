@@ -4,6 +4,7 @@ pixel for pixel and compared with pictures built here from the grid geometry."""
 
 import itertools
 import os
+import shlex
 import struct
 import subprocess
 import sys
@@ -12,7 +13,9 @@ import unittest
 import zlib
 
 STRIPVIEW, STRIPBOOK, XWINDOW, SCREENSHOTS, DOCS = sys.argv[1:6]
-TIMEOUT = 20
+TIMEOUT = 60
+# A command that every viewer run goes through, such as a memory checker.
+RUN_UNDER = shlex.split(os.environ.get("STRIPS_RUN_UNDER", ""))
 WIDTH, HEIGHT = 800, 600
 
 
@@ -102,7 +105,7 @@ class Viewer:
     """One run of a viewer, with its window once it is mapped."""
 
     def __init__(self, program, args=()):
-        self.proc = subprocess.Popen([program, *args], stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen(RUN_UNDER + [program, *args], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.window = None
         end = time.monotonic() + TIMEOUT
@@ -232,7 +235,7 @@ class WithoutDisplay(unittest.TestCase):
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         for program, name in ((STRIPVIEW, "stripview"), (STRIPBOOK, "stripbook")):
             started = time.monotonic()
-            result = subprocess.run([program], env=env, stdin=subprocess.DEVNULL,
+            result = subprocess.run(RUN_UNDER + [program], env=env, stdin=subprocess.DEVNULL,
                                     capture_output=True, timeout=TIMEOUT)
             took = time.monotonic() - started
             self.assertEqual(result.returncode, 1, name)
