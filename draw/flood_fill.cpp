@@ -8,6 +8,17 @@
 // rather than run out of stack.
 static constexpr int32_t deepest_nesting = 4096;
 
+// A call whose seed is border or fill colour returns at once; most calls from
+// the span walk are of that kind, so looking first saves them without changing
+// a single pixel or the order of painting.
+static bool worth_a_call(int32_t x, int32_t y, Uint32 fill, Uint32 border)
+{
+    if (x < 0)
+        return false;
+    Uint32 c = get_pixel(x, y);
+    return c != border && c != fill;
+}
+
 static void fill_span(int32_t x, int32_t y, Uint32 fill, Uint32 border, int32_t depth)
 {
     // Column -1 and beyond are reached only from a region left open at column
@@ -37,9 +48,9 @@ static void fill_span(int32_t x, int32_t y, Uint32 fill, Uint32 border, int32_t 
     }
 
     for (int32_t j = i; j < r; j++) {
-        if (y > 1)
+        if (y > 1 && worth_a_call(j, y - 1, fill, border))
             fill_span(j, y - 1, fill, border, depth + 1);
-        if (y < 599)
+        if (y < 599 && worth_a_call(j, y + 1, fill, border))
             fill_span(j, y + 1, fill, border, depth + 1);
     }
 }

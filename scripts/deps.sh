@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Installs from Debian whatever the build and the tests need and is missing.
+# Installs from Debian whatever is needed and missing: "deps.sh run" for building
+# the programs, "deps.sh test" (the default) for the whole test suite as well.
 # As root it runs apt-get; otherwise it prints the command to run and fails.
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build python3  # build and test drivers
-  libgtest-dev                   # unit tests
+  cmake g++ ninja-build          # the build
   libsdl1.2-dev                  # classic SDL 1.2, which the viewers are built against
-  libsdl2-2.0-0                  # SDL2, under the sdl12-compat test run
-  xvfb xdotool libx11-dev        # the viewers' end-to-end tests in a real X server
-  clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
 )
+if [ "${1:-test}" = test ]; then
+  packages+=(
+    python3 libgtest-dev           # test drivers and unit tests
+    libsdl2-2.0-0                  # SDL2, under the sdl12-compat test run
+    xvfb xdotool libx11-dev        # the viewers' end-to-end tests in a real X server
+    clang                          # the second compiler that must build it
+    clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
+    dpkg-dev                       # the Debian package's dependencies
+    g++-mingw-w64-x86-64-posix     # the Windows cross-build of the console programs
+    libbenchmark-dev               # benchmarks
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

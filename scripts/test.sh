@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: in the warnings-as-errors
 # build and in the sanitizer build, each against classic SDL 1.2 and against
-# sdl12-compat, with a private Xvfb for the viewers' end-to-end tests.
+# sdl12-compat, with a private Xvfb for the viewers' end-to-end tests; then
+# builds and tests with clang, and cross-builds the console programs for
+# Windows, so that neither path can rot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 
 # A display of our own: Xvfb picks a free number and writes it once it is ready.
 xvfb_log=$(mktemp)
@@ -37,3 +39,12 @@ for preset in ci sanitize; do
   LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" --parallel 4 \
     --label-exclude memcheck
 done
+
+echo "== clang build, classic SDL 1.2"
+cmake --preset clang >/dev/null
+cmake --build --preset clang --parallel
+ctest --preset clang --parallel 4 --label-exclude memcheck
+
+echo "== Windows cross-build of the console programs"
+cmake --preset windows-console >/dev/null
+cmake --build --preset windows-console --parallel

@@ -1,6 +1,5 @@
 """The console listers, run as real processes: exact output, input and write errors."""
 
-import itertools
 import os
 import shlex
 import signal
@@ -9,35 +8,12 @@ import sys
 import time
 import unittest
 
+import expected_listings
+
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
 TIMEOUT = 60
 # A command that every program run goes through, such as a memory checker.
 RUN_UNDER = shlex.split(os.environ.get("STRIPS_RUN_UNDER", ""))
-
-
-def listing(rows):
-    return "".join("\n%3d : %s" % (number, "".join("%d " % v for v in row))
-                   for number, row in enumerate(rows, start=1))
-
-
-def expected_striplist():
-    rows = [r for r in itertools.product(range(5), repeat=6)
-            if all(a != b for a, b in zip(r, r[1:]))]
-    return (listing(rows) + "\n*** %d " % len(rows)).encode()
-
-
-def expected_patternlist():
-    def canonical(r):
-        seen = []
-        for v in r:
-            if v not in seen:
-                if v != len(seen):
-                    return False
-                seen.append(v)
-        return True
-    rows = [r for r in itertools.product(range(4), repeat=6)
-            if all(a != b for a, b in zip(r, r[1:])) and canonical(r) and len(set(r)) == 4]
-    return listing(rows).encode()
 
 
 def run(args, **kwargs):
@@ -49,7 +25,7 @@ def run(args, **kwargs):
 
 class ExactOutput(unittest.TestCase):
     def test_striplist_bytes(self):
-        expected = expected_striplist()
+        expected = expected_listings.striplist()
         self.assertEqual(len(expected), 101411)
         result = run([STRIPLIST])
         self.assertEqual(result.returncode, 0)
@@ -69,7 +45,7 @@ class ExactOutput(unittest.TestCase):
         self.assertEqual(lines[5121], "*** 5120 ")
 
     def test_patternlist_bytes(self):
-        expected = expected_patternlist()
+        expected = expected_listings.patternlist()
         self.assertEqual(expected.count(b"\n"), 25)
         self.assertTrue(expected.endswith(b"25 : 0 1 2 3 2 3 "))
         result = run([PATTERNLIST])
@@ -78,8 +54,8 @@ class ExactOutput(unittest.TestCase):
         self.assertEqual(result.stdout, expected)
 
     def test_arguments_change_nothing(self):
-        for program, expected in ((STRIPLIST, expected_striplist()),
-                                  (PATTERNLIST, expected_patternlist())):
+        for program, expected in ((STRIPLIST, expected_listings.striplist()),
+                                  (PATTERNLIST, expected_listings.patternlist())):
             result = run([program, "--help", "-x", "5", ""])
             self.assertEqual((result.returncode, result.stdout), (0, expected), program)
 

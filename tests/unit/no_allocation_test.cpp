@@ -81,9 +81,9 @@ TEST(NoAllocation, CountersSeeAnAllocationInThisLink)
     void* (*volatile allocate)(size_t) = malloc;
     start_counting();
     void* p = allocate(16);
-    int* q = new int(3);
+    void* q = ::operator new(16);  // a new-expression could be optimised away
     EXPECT_EQ(stop_counting(), 2);
-    delete q;
+    ::operator delete(q);
     free(p);
 }
 
