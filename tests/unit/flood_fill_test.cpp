@@ -105,38 +105,61 @@ TEST_F(FloodFill, FullColumnOfFillColourDoesNotStopIt)
     EXPECT_TRUE(grey_exactly_in(101, 101, 199, 199));
 }
 
-TEST_F(FloodFill, TopEdgeKeepsRowZero)
-{
-    border_line(100, 0, 100, 50);
-    border_line(200, 0, 200, 50);
-    border_line(100, 50, 200, 50);
-    flood_fill(150, 20, grey, black);
-    EXPECT_TRUE(grey_exactly_in(101, 1, 199, 49));
-}
+struct Segment {
+    int32_t x0, y0, x1, y1;
+};
 
-TEST_F(FloodFill, RightEdgeIsFilledUpToColumn799)
-{
-    border_line(700, 100, 799, 100);
-    border_line(700, 200, 799, 200);
-    border_line(700, 100, 700, 200);
-    flood_fill(750, 150, grey, black);
-    EXPECT_TRUE(grey_exactly_in(701, 101, 799, 199));
-}
+struct EdgeCase {
+    const char* what;
+    std::vector<Segment> border;  // three sides; the fourth is the screen's edge
+    int32_t seed_x, seed_y;
+    int32_t x0, y0, x1, y1;  // exactly the pixels that get filled
+};
 
-TEST_F(FloodFill, BottomEdgeIsFilledDownToRow599)
+TEST_F(FloodFill, RegionsAgainstTheScreenEdges)
 {
-    border_line(100, 550, 200, 550);
-    border_line(100, 550, 100, 599);
-    border_line(200, 550, 200, 599);
-    flood_fill(150, 570, grey, black);
-    EXPECT_TRUE(grey_exactly_in(101, 551, 199, 599));
-}
-
-TEST_F(FloodFill, LeftEdgeClosedInColumnZeroIsFilledFromColumnOne)
-{
-    border_rect(0, 100, 50, 200);
-    flood_fill(25, 150, grey, black);
-    EXPECT_TRUE(grey_exactly_in(1, 101, 49, 199));
+    const EdgeCase cases[] = {
+        {"top: row 0 keeps its colour",
+         {{100, 0, 100, 50}, {200, 0, 200, 50}, {100, 50, 200, 50}},
+         150,
+         20,
+         101,
+         1,
+         199,
+         49},
+        {"right: filled up to column 799",
+         {{700, 100, 799, 100}, {700, 200, 799, 200}, {700, 100, 700, 200}},
+         750,
+         150,
+         701,
+         101,
+         799,
+         199},
+        {"bottom: filled down to row 599",
+         {{100, 550, 200, 550}, {100, 550, 100, 599}, {200, 550, 200, 599}},
+         150,
+         570,
+         101,
+         551,
+         199,
+         599},
+        {"left, closed in column 0: filled from column 1",
+         {{0, 100, 50, 100}, {0, 200, 50, 200}, {0, 100, 0, 200}, {50, 100, 50, 200}},
+         25,
+         150,
+         1,
+         101,
+         49,
+         199},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        recording::reset();
+        for (const Segment& b : c.border)
+            border_line(b.x0, b.y0, b.x1, b.y1);
+        flood_fill(c.seed_x, c.seed_y, grey, black);
+        EXPECT_TRUE(grey_exactly_in(c.x0, c.y0, c.x1, c.y1));
+    }
 }
 
 // Outside the callers' contract: the fill may go where it likes on the
