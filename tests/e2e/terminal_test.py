@@ -27,17 +27,13 @@ def take_terminal():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
-class Session:
-    """A program run with a fresh pseudo-terminal as its controlling terminal."""
+class Terminal:
+    """A fresh pseudo-terminal, and what has been read from its master side."""
 
-    def __init__(self, program):
+    def __init__(self):
         self.master, self.slave = os.openpty()
         self.mode_before = termios.tcgetattr(self.slave)
         self.output = b""
-        self.proc = subprocess.Popen(
-            [program], stdin=self.slave, stdout=self.slave, stderr=self.slave,
-            start_new_session=True,
-            preexec_fn=take_terminal)
 
     def read_for(self, seconds):
         end = time.monotonic() + seconds
@@ -61,18 +57,40 @@ class Session:
     def type(self, keys):
         os.write(self.master, keys)
 
-    def wait(self):
-        return self.proc.wait(timeout=TIMEOUT)
-
     def mode(self):
         return termios.tcgetattr(self.slave)
+
+    def in_key_mode(self):
+        return self.mode()[3] & (termios.ECHO | termios.ICANON) == 0
+
+    def wait_for_key_mode(self):
+        end = time.monotonic() + TIMEOUT
+        while not self.in_key_mode() and time.monotonic() < end:
+            time.sleep(0.05)
+        return self.in_key_mode()
+
+    def close(self):
+        os.close(self.master)
+        os.close(self.slave)
+
+
+class Session(Terminal):
+    """A program run with the pseudo-terminal as its controlling terminal."""
+
+    def __init__(self, program):
+        super().__init__()
+        self.proc = subprocess.Popen(
+            [program], stdin=self.slave, stdout=self.slave, stderr=self.slave,
+            start_new_session=True, preexec_fn=take_terminal)
+
+    def wait(self):
+        return self.proc.wait(timeout=TIMEOUT)
 
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        os.close(self.master)
-        os.close(self.slave)
+        super().close()
 
 
 class KeyRead(unittest.TestCase):
@@ -89,8 +107,7 @@ class KeyRead(unittest.TestCase):
             session.read_for(1.0)
             self.assertIsNone(session.proc.poll(), "did not wait for a key")
             self.assertTrue(session.output.endswith(closing), "wrote more after the listing")
-            lflag = session.mode()[3]
-            self.assertEqual(lflag & (termios.ECHO | termios.ICANON), 0)
+            self.assertTrue(session.in_key_mode())
 
             session.type(b"k")
             self.assertEqual(session.wait(), 0)
@@ -119,6 +136,47 @@ class KeyRead(unittest.TestCase):
                 session.proc.send_signal(sent)
             self.assertEqual(session.wait(), -expected, expected.name)
             self.assertEqual(session.mode(), session.mode_before, expected.name)
+
+
+class StopAndContinue(unittest.TestCase):
+    """Ctrl-Z under a job-control shell, then fg."""
+
+    def test_ctrl_z_gives_the_shell_a_normal_terminal_and_fg_waits_again(self):
+        terminal = Terminal()
+        report_r, report_w = os.pipe()
+        command_r, command_w = os.pipe()
+        shell = subprocess.Popen(
+            [sys.executable, os.path.join(os.path.dirname(__file__), "job_shell.py"), STRIPLIST,
+             str(report_w), str(command_r)],
+            stdin=terminal.slave, stdout=terminal.slave, stderr=terminal.slave,
+            start_new_session=True, pass_fds=(report_w, command_r))
+        os.close(report_w)
+        os.close(command_r)
+        reports = os.fdopen(report_r)
+        commands = os.fdopen(command_w, "w", buffering=1)
+
+        def clean_up():
+            shell.kill()
+            shell.wait()
+            terminal.close()
+            reports.close()
+            commands.close()
+        self.addCleanup(clean_up)
+
+        self.assertTrue(terminal.read_until(b"*** 5120 "), terminal.output[-300:])
+        self.assertTrue(terminal.wait_for_key_mode(), "never entered key mode")
+
+        terminal.type(b"\x1a")  # Ctrl-Z
+        self.assertEqual(reports.readline().strip(), "stopped")
+        self.assertEqual(terminal.mode(), terminal.mode_before)
+
+        commands.write("fg\n")
+        self.assertTrue(terminal.wait_for_key_mode(), "did not take key mode back after fg")
+
+        terminal.type(b"k")
+        self.assertEqual(reports.readline().strip(), "exited 0")
+        self.assertEqual(terminal.mode(), terminal.mode_before)
+        self.assertEqual(shell.wait(timeout=TIMEOUT), 0)
 
 
 if __name__ == "__main__":
