@@ -10,7 +10,9 @@ static constexpr int32_t deepest_nesting = 4096;
 
 // A call whose seed is border or fill colour returns at once; most calls from
 // the span walk are of that kind, so looking first saves them without changing
-// a single pixel or the order of painting.
+// a single pixel or the order of painting. Column -1 is reached only from a
+// region left open at column 0, against the callers' contract; it is off the
+// screen, so the fill goes no further there.
 static bool worth_a_call(int32_t x, int32_t y, Uint32 fill, Uint32 border)
 {
     if (x < 0)
@@ -21,9 +23,7 @@ static bool worth_a_call(int32_t x, int32_t y, Uint32 fill, Uint32 border)
 
 static void fill_span(int32_t x, int32_t y, Uint32 fill, Uint32 border, int32_t depth)
 {
-    // Column -1 and beyond are reached only from a region left open at column
-    // 0, against the callers' contract; they are off the screen, so stop there.
-    if (x < 0 || depth > deepest_nesting)
+    if (depth > deepest_nesting)
         return;
 
     Uint32 c = get_pixel(x, y);
