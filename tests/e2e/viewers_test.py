@@ -243,7 +243,8 @@ class WithoutDisplay(unittest.TestCase):
             self.assertRegex(last_line,
                              r"^%s: cannot (initialise SDL video|open an 800x600 window): \S"
                              % name)
-            self.assertLess(took, 5, name)
+            # A few seconds, or what a memory checker's start-up adds to them.
+            self.assertLess(took, 30 if RUN_UNDER else 5, name)
 
 
 class Screenshots(unittest.TestCase):
