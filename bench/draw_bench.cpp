@@ -4,10 +4,10 @@
 #include <SDL.h>
 
 #include "canvas.h"
+#include "draw_strip.h"
 #include "flood_fill.h"
 #include "grid_cursor.h"
 #include "rect.h"
-#include "strip_drawing.h"
 
 static void open_software_canvas()
 {

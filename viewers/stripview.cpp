@@ -1,10 +1,10 @@
 // stripview: all 24 strips of four cells over three values, on one screen.
 
 #include "canvas.h"
+#include "draw_strip.h"
 #include "grid_cursor.h"
-#include "pause.h"
 #include "strip.h"
-#include "strip_drawing.h"
+#include "wait_key_or_quit.h"
 
 constexpr int32_t cells = 4;
 constexpr int32_t values = 3;

@@ -3,10 +3,10 @@
 #include <set>
 
 #include "canvas.h"
+#include "draw_strip.h"
 #include "grid_settings.h"
 #include "pixel.h"
 #include "software_canvas.h"
-#include "strip_drawing.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include "canvas.h"
+#include "draw_strip.h"
 #include "grid_cursor.h"
 #include "pattern_search.h"
-#include "pause.h"
 #include "software_canvas.h"
 #include "strip.h"
-#include "strip_drawing.h"
+#include "wait_key_or_quit.h"
 
 static bool counting;
 static int allocations;

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "pause.h"
+#include "wait_key_or_quit.h"
 
 static int wait_calls;
 

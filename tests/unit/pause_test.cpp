@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "pause.h"
+#include "wait_key_or_quit.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "canvas.h"
+#include "draw_strip.h"
 #include "grid_cursor.h"
 #include "grid_settings.h"
 #include "software_canvas.h"
-#include "strip_drawing.h"
 
 namespace {
 

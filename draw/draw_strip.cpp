@@ -1,4 +1,4 @@
-#include "strip_drawing.h"
+#include "draw_strip.h"
 
 #include "canvas.h"
 #include "flood_fill.h"

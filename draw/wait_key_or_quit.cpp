@@ -1,4 +1,4 @@
-#include "pause.h"
+#include "wait_key_or_quit.h"
 
 #include <SDL.h>
 
