@@ -15,7 +15,7 @@ struct PixelWrite {
 
 namespace recording {
 
-constexpr Uint32 white = 0xFFFFFF, black = 0x000000, grey = 0x808080, red = 0xFF0000;
+constexpr Uint32 white = 0xFFFFFF, black = 0x000000, grey = 0x808080;
 
 extern std::vector<PixelWrite> writes;
 extern int off_screen_accesses;
