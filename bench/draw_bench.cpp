@@ -1,54 +1,40 @@
 // Filling one cell, and drawing one full stripbook page, on a software surface.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include "canvas.h"
 #include "draw_strip.h"
 #include "flood_fill.h"
 #include "grid_cursor.h"
 #include "rect.h"
-
-static void open_software_canvas()
-{
-    attach_canvas(
-        SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 600, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0));
-    clear_to_white();
-}
-
-static void close_software_canvas()
-{
-    SDL_FreeSurface(canvas);
-    canvas = nullptr;
-}
+#include "software_canvas.h"
 
 // Alternating two greys, so that every fill repaints all 18 x 59 pixels.
 static void flood_fill_one_cell(benchmark::State& state)
 {
-    open_software_canvas();
+    make_software_canvas();
     draw_rect(10, 10, 29, 70, shade[shade_black]);
     int turn = 0;
     for (auto _ : state) {
         flood_fill(19, 40, shade[1 + turn], shade[shade_black]);
         turn ^= 1;
     }
-    close_software_canvas();
+    free_software_canvas();
 }
 BENCHMARK(flood_fill_one_cell);
 
 static void clear_screen(benchmark::State& state)
 {
-    open_software_canvas();
+    make_software_canvas();
     for (auto _ : state)
         clear_to_white();
-    close_software_canvas();
+    free_software_canvas();
 }
 BENCHMARK(clear_screen);
 
 // A page as stripbook draws it: clear to white, then 40 strips (strips 1-40).
 static void draw_full_page(benchmark::State& state)
 {
-    open_software_canvas();
+    make_software_canvas();
     for (auto _ : state) {
         clear_to_white();
         reset_cursor();
@@ -61,6 +47,6 @@ static void draw_full_page(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    close_software_canvas();
+    free_software_canvas();
 }
 BENCHMARK(draw_full_page)->Unit(benchmark::kMicrosecond);
