@@ -5,13 +5,22 @@
 #include <cstdlib>
 #include <cstring>
 
+static int first_write_error;  // errno of the first failed write, or 0
+
+void note_write(int printed)
+{
+    if (printed < 0 && first_write_error == 0)
+        first_write_error = errno != 0 ? errno : EIO;
+}
+
 void finish_output(const char* program)
 {
     errno = 0;
-    if (fflush(stdout) == 0 && !ferror(stdout))
+    note_write(fflush(stdout));
+    if (!ferror(stdout))
         return;
-    if (errno != EPIPE)
+    if (first_write_error != EPIPE)
         fprintf(stderr, "%s: cannot write standard output: %s\n", program,
-                errno != 0 ? strerror(errno) : "write error");
+                strerror(first_write_error != 0 ? first_write_error : EIO));
     exit(EXIT_FAILURE);
 }

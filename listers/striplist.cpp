@@ -21,7 +21,7 @@ int main()
         number++;
         print_listing_line(number, strip.cell, strip.n);
     } while (next_strip(strip, values));
-    printf("\n*** %d ", strip_total);
+    note_write(printf("\n*** %d ", strip_total));
 
     finish_output("striplist");
     read_key();

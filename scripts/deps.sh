@@ -11,6 +11,7 @@ packages=(
 if [ "${1:-test}" = test ]; then
   packages+=(
     python3 libgtest-dev           # test drivers and unit tests
+    less strace                    # the listers before a pager, and a write that fails
     libsdl2-2.0-0                  # SDL2, under the sdl12-compat test run
     xvfb xdotool libx11-dev        # the viewers' end-to-end tests in a real X server
     clang                          # the second compiler that must build it

@@ -32,3 +32,15 @@ def patternlist():
     rows = [r for r in itertools.product(range(4), repeat=6)
             if no_equal_neighbours(r) and canonical(r) and len(set(r)) == 4]
     return listing(rows).encode()
+
+
+def difference(seen, expected):
+    """"" when the two listings are equal; otherwise where they first part, in
+    a few words, for a failure message that stays short and quick to make."""
+    if seen == expected:
+        return ""
+    seen_lines, expected_lines = seen.split(b"\n"), expected.split(b"\n")
+    for number, (a, b) in enumerate(zip(seen_lines, expected_lines)):
+        if a != b:
+            return "line %d is %r instead of %r" % (number, a[:100], b[:100])
+    return "%d lines instead of %d" % (len(seen_lines), len(expected_lines))

@@ -30,7 +30,7 @@ class ExactOutput(unittest.TestCase):
         result = run([STRIPLIST])
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, b"")
-        self.assertEqual(result.stdout, expected)
+        self.assertEqual(expected_listings.difference(result.stdout, expected), "")
 
     def test_striplist_landmarks(self):
         lines = run([STRIPLIST]).stdout.decode().split("\n")
@@ -51,53 +51,44 @@ class ExactOutput(unittest.TestCase):
         result = run([PATTERNLIST])
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, b"")
-        self.assertEqual(result.stdout, expected)
+        self.assertEqual(expected_listings.difference(result.stdout, expected), "")
 
     def test_arguments_change_nothing(self):
         for program, expected in ((STRIPLIST, expected_listings.striplist()),
                                   (PATTERNLIST, expected_listings.patternlist())):
             result = run([program, "--help", "-x", "5", ""])
-            self.assertEqual((result.returncode, result.stdout), (0, expected), program)
-
-
-class WithoutConsole(unittest.TestCase):
-    def test_closed_stdin_ends_at_once(self):
-        for program in (STRIPLIST, PATTERNLIST):
-            result = run([program], stdin=None, preexec_fn=lambda: os.close(0))
             self.assertEqual(result.returncode, 0, program)
-            self.assertTrue(result.stdout.startswith(b"\n  1 : 0 1 "), program)
+            self.assertEqual(expected_listings.difference(result.stdout, expected), "", program)
 
-    def test_consumes_exactly_one_byte_of_piped_input(self):
+
+class OutputNotOnAScreen(unittest.TestCase):
+    def test_ends_once_written_without_reading_input(self):
+        # A listing sent to a file or a pipe waits for no key, and leaves the input alone.
         for program in (STRIPLIST, PATTERNLIST):
             script = '"$@" >/dev/null; cat'
             result = subprocess.run(["sh", "-c", script, "sh", *RUN_UNDER, program],
                                     input=b"xyz\n", capture_output=True, timeout=TIMEOUT)
             self.assertEqual(result.returncode, 0, program)
-            self.assertEqual(result.stdout, b"yz\n", program)
-
-    def test_waits_on_an_open_pipe_until_a_byte_arrives(self):
-        proc = subprocess.Popen(RUN_UNDER + [PATTERNLIST], stdin=subprocess.PIPE,
-                                stdout=subprocess.DEVNULL)
-        try:
-            time.sleep(0.5)
-            self.assertIsNone(proc.poll(), "ended before any input arrived")
-            proc.stdin.write(b"q")
-            proc.stdin.flush()
-            self.assertEqual(proc.wait(timeout=TIMEOUT), 0)
-        finally:
-            proc.kill()
-            proc.wait()
-            proc.stdin.close()
+            self.assertEqual(result.stdout, b"xyz\n", program)
 
 
 class WriteErrors(unittest.TestCase):
-    def test_full_device_is_reported(self):
-        for program, name in ((STRIPLIST, "striplist"), (PATTERNLIST, "patternlist")):
-            with open("/dev/full", "wb") as full:
-                result = run([program], stdout=full)
-            self.assertNotEqual(result.returncode, 0, name)
-            self.assertEqual(result.stderr.decode(),
-                             "%s: cannot write standard output: No space left on device\n" % name)
+    def test_a_failed_write_is_reported_with_its_reason(self):
+        # (what runs the program, where its output goes, the reason reported)
+        cases = [([], "/dev/full", "No space left on device")]
+        if not RUN_UNDER:
+            # Only the first write fails; stdio has forgotten why by the final flush.
+            cases.append((["strace", "-o", "/dev/null", "-e", "inject=write:error=EIO:when=1"],
+                          "/dev/null", "Input/output error"))
+        for wrapper, target, reason in cases:
+            for program, name in ((STRIPLIST, "striplist"), (PATTERNLIST, "patternlist")):
+                with self.subTest(program=name, target=target), open(target, "wb") as out:
+                    result = subprocess.run(wrapper + RUN_UNDER + [program], stdout=out,
+                                            stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            timeout=TIMEOUT)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr.decode(),
+                                     "%s: cannot write standard output: %s\n" % (name, reason))
 
     def read_three_lines_then_close(self, ignore_sigpipe):
         def child_setup():

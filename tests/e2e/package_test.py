@@ -53,7 +53,8 @@ class DebianPackage(unittest.TestCase):
             result = subprocess.run([os.path.join(self.root, "usr/bin", program)],
                                     stdin=subprocess.DEVNULL, capture_output=True,
                                     timeout=TIMEOUT)
-            self.assertEqual((result.returncode, result.stdout), (0, expected), program)
+            self.assertEqual(result.returncode, 0, program)
+            self.assertEqual(expected_listings.difference(result.stdout, expected), "", program)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-"""The listers' final key read under a real pseudo-terminal."""
+"""The listers' final key read under a real pseudo-terminal: a program started as
+the session leader of its own terminal, keys typed at the master side."""
 
 import fcntl
 import os
@@ -17,8 +18,16 @@ TIMEOUT = 20
 
 
 def pending_input(fd):
-    """Bytes typed at the terminal that nobody has read yet."""
-    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+    """Bytes typed at the terminal that nobody has read yet, a line not ended
+    by Enter included (a terminal in line mode counts only whole lines)."""
+    mode = termios.tcgetattr(fd)
+    raw = list(mode)
+    raw[3] &= ~termios.ICANON
+    termios.tcsetattr(fd, termios.TCSANOW, raw)
+    try:
+        return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+    finally:
+        termios.tcsetattr(fd, termios.TCSANOW, mode)
 
 
 def take_terminal():
@@ -75,13 +84,19 @@ class Terminal:
 
 
 class Session(Terminal):
-    """A program run with the pseudo-terminal as its controlling terminal."""
+    """A program run with the pseudo-terminal as its controlling terminal, and
+    with the signals in ignored set to be ignored, as nohup does."""
 
-    def __init__(self, program):
+    def __init__(self, program, ignored=()):
         super().__init__()
+
+        def child_setup():
+            take_terminal()
+            for sig in ignored:
+                signal.signal(sig, signal.SIG_IGN)
         self.proc = subprocess.Popen(
             [program], stdin=self.slave, stdout=self.slave, stderr=self.slave,
-            start_new_session=True, preexec_fn=take_terminal)
+            start_new_session=True, preexec_fn=child_setup)
 
     def wait(self):
         return self.proc.wait(timeout=TIMEOUT)
@@ -94,10 +109,11 @@ class Session(Terminal):
 
 
 class KeyRead(unittest.TestCase):
-    def start(self, program=STRIPLIST, closing=b"*** 5120 "):
-        session = Session(program)
+    def start(self, program=STRIPLIST, closing=b"*** 5120 ", ignored=()):
+        session = Session(program, ignored)
         self.addCleanup(session.close)
         self.assertTrue(session.read_until(closing), "listing not visible before the wait")
+        self.assertTrue(session.wait_for_key_mode(), "never entered key mode")
         return session
 
     def test_waits_for_one_key_without_echo(self):
@@ -107,7 +123,6 @@ class KeyRead(unittest.TestCase):
             session.read_for(1.0)
             self.assertIsNone(session.proc.poll(), "did not wait for a key")
             self.assertTrue(session.output.endswith(closing), "wrote more after the listing")
-            self.assertTrue(session.in_key_mode())
 
             session.type(b"k")
             self.assertEqual(session.wait(), 0)
@@ -115,68 +130,108 @@ class KeyRead(unittest.TestCase):
             self.assertTrue(session.output.endswith(closing), "the key was echoed")
             self.assertEqual(session.mode(), session.mode_before)
 
-    def test_multibyte_keys_count_as_one_and_leave_nothing_behind(self):
-        for key in (b"\x1b[A", b"\x1bOP", b"\x1b[15~", "é".encode()):
-            session = self.start()
-            session.type(key)
-            self.assertEqual(session.wait(), 0, key)
-            self.assertEqual(pending_input(session.slave), 0, key)
-            self.assertEqual(session.mode(), session.mode_before, key)
+    def test_a_key_is_one_key_however_its_bytes_arrive(self):
+        # (bytes typed, each after this many seconds); nothing may be left for the shell.
+        arrow, f5, e_acute = b"\x1b[A", b"\x1b[15~", "\u00e9".encode()
+        cases = ((arrow, 0), (b"\x1bOP", 0), (f5, 0), (e_acute, 0), (b"\x1b[[A", 0),
+                 (arrow, 0.15), (f5, 0.15), (e_acute, 0.15),
+                 (b"\x13", 0), (b"\x11", 0))  # Ctrl-S and Ctrl-Q are keys too
+        for key, gap in cases:
+            with self.subTest(key=key, gap=gap):
+                session = self.start()
+                for i in range(len(key)):
+                    if i and gap:
+                        time.sleep(gap)
+                    session.type(key[i:i + 1])
+                self.assertEqual(session.wait(), 0)
+                self.assertEqual(pending_input(session.slave), 0)
+                self.assertEqual(session.mode(), session.mode_before)
+
+    def test_escape_alone_ends_the_wait(self):
+        session = self.start()
+        session.type(b"\x1b")
+        self.assertEqual(session.wait(), 0)
+        self.assertEqual(session.mode(), session.mode_before)
+
+    def test_keys_typed_ahead_do_not_reach_the_shell(self):
+        session = Session(STRIPLIST)
+        self.addCleanup(session.close)
+        session.type(b"abc")  # before the listing is done
+        self.assertTrue(session.read_until(b"*** 5120 "))
+        self.assertEqual(session.wait(), 0)
+        self.assertEqual(pending_input(session.slave), 0)
 
     def test_interrupted_wait_restores_terminal_and_dies_of_the_signal(self):
-        cases = ((b"\x03", None, signal.SIGINT),
-                 (b"\x1c", None, signal.SIGQUIT),
-                 (None, signal.SIGTERM, signal.SIGTERM),
-                 (None, signal.SIGHUP, signal.SIGHUP))
-        for keys, sent, expected in cases:
-            session = self.start()
-            if keys:
-                session.type(keys)
-            else:
-                session.proc.send_signal(sent)
-            self.assertEqual(session.wait(), -expected, expected.name)
-            self.assertEqual(session.mode(), session.mode_before, expected.name)
+        # (key typed or signal sent); every signal that ends a program by default.
+        cases = [(b"\x03", signal.SIGINT), (b"\x1c", signal.SIGQUIT)] + [
+            (None, sig) for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1,
+                                    signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                                    signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ,
+                                    signal.SIGRTMIN)]
+        for keys, sig in cases:
+            with self.subTest(signal=sig.name if hasattr(sig, "name") else sig):
+                session = self.start()
+                if keys:
+                    session.type(keys)
+                else:
+                    session.proc.send_signal(sig)
+                self.assertEqual(session.wait(), -sig)
+                self.assertEqual(session.mode(), session.mode_before)
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                session = self.start(ignored=(sig,))
+                session.proc.send_signal(sig)
+                time.sleep(0.3)
+                self.assertIsNone(session.proc.poll(), "ended by an ignored signal")
+                self.assertTrue(session.in_key_mode())
+                session.type(b"k")
+                self.assertEqual(session.wait(), 0)
+                self.assertEqual(session.mode(), session.mode_before)
 
 
-class StopAndContinue(unittest.TestCase):
-    """Ctrl-Z under a job-control shell, then fg."""
+class InputNotATerminal(unittest.TestCase):
+    """The listing on a terminal's screen, standard input something else."""
 
-    def test_ctrl_z_gives_the_shell_a_normal_terminal_and_fg_waits_again(self):
-        terminal = Terminal()
-        report_r, report_w = os.pipe()
-        command_r, command_w = os.pipe()
-        shell = subprocess.Popen(
-            [sys.executable, os.path.join(os.path.dirname(__file__), "job_shell.py"), STRIPLIST,
-             str(report_w), str(command_r)],
-            stdin=terminal.slave, stdout=terminal.slave, stderr=terminal.slave,
-            start_new_session=True, pass_fds=(report_w, command_r))
-        os.close(report_w)
-        os.close(command_r)
-        reports = os.fdopen(report_r)
-        commands = os.fdopen(command_w, "w", buffering=1)
+    def start(self, program, stdin, **kwargs):
+        screen = Terminal()
+        self.addCleanup(screen.close)
+        proc = subprocess.Popen([program], stdin=stdin, stdout=screen.slave, **kwargs)
+        self.addCleanup(proc.wait)
+        self.addCleanup(proc.kill)
+        return screen, proc
 
-        def clean_up():
-            shell.kill()
-            shell.wait()
-            terminal.close()
-            reports.close()
-            commands.close()
-        self.addCleanup(clean_up)
+    def test_closed_input_ends_at_once(self):
+        for program in (STRIPLIST, PATTERNLIST):
+            screen, proc = self.start(program, None, preexec_fn=lambda: os.close(0))
+            self.assertTrue(screen.read_until(b"  1 : 0 1 "))
+            self.assertEqual(proc.wait(timeout=TIMEOUT), 0, program)
 
-        self.assertTrue(terminal.read_until(b"*** 5120 "), terminal.output[-300:])
-        self.assertTrue(terminal.wait_for_key_mode(), "never entered key mode")
+    def test_takes_exactly_one_byte_of_piped_input(self):
+        for program in (STRIPLIST, PATTERNLIST):
+            read_end, write_end = os.pipe()
+            os.write(write_end, b"xyz")
+            os.close(write_end)
+            screen, proc = self.start(program, read_end)
+            screen.read_until(b"*** 5120 " if program == STRIPLIST else b" 25 : ")
+            self.assertEqual(proc.wait(timeout=TIMEOUT), 0, program)
+            self.assertEqual(os.read(read_end, 10), b"yz", program)
+            os.close(read_end)
 
-        terminal.type(b"\x1a")  # Ctrl-Z
-        self.assertEqual(reports.readline().strip(), "stopped")
-        self.assertEqual(terminal.mode(), terminal.mode_before)
-
-        commands.write("fg\n")
-        self.assertTrue(terminal.wait_for_key_mode(), "did not take key mode back after fg")
-
-        terminal.type(b"k")
-        self.assertEqual(reports.readline().strip(), "exited 0")
-        self.assertEqual(terminal.mode(), terminal.mode_before)
-        self.assertEqual(shell.wait(timeout=TIMEOUT), 0)
+    def test_waits_on_an_open_pipe_even_a_non_blocking_one(self):
+        for non_blocking in (False, True):
+            with self.subTest(non_blocking=non_blocking):
+                read_end, write_end = os.pipe()
+                os.set_blocking(read_end, not non_blocking)
+                screen, proc = self.start(PATTERNLIST, read_end)
+                os.close(read_end)
+                self.assertTrue(screen.read_until(b" 25 : 0 1 2 3 2 3 "))
+                time.sleep(0.5)
+                self.assertIsNone(proc.poll(), "ended before any input arrived")
+                os.write(write_end, b"q")
+                self.assertEqual(proc.wait(timeout=TIMEOUT), 0)
+                os.close(write_end)
 
 
 if __name__ == "__main__":

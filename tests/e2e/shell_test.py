@@ -1,0 +1,177 @@
+"""The listers' key wait as a user meets it: typed into an interactive bash with
+job control on a pseudo-terminal, stopped, continued, killed, put in the
+background, run under timeout and in front of a real pager."""
+
+import fcntl
+import os
+import re
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import time
+import unittest
+
+from terminal_test import Terminal, take_terminal
+
+STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
+TIMEOUT = 10
+
+
+class Bash(Terminal):
+    """bash -i on a terminal of its own, with job control, driven by typing."""
+
+    def __init__(self):
+        super().__init__()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        env = {"PATH": os.environ["PATH"], "HOME": os.environ.get("HOME", "/"),
+               "TERM": "xterm", "PS1": "$ ", "LESSHISTFILE": "-", "LANG": "C.UTF-8"}
+        self.proc = subprocess.Popen(
+            ["bash", "--norc", "--noprofile", "-i"], stdin=self.slave, stdout=self.slave,
+            stderr=self.slave, env=env, start_new_session=True, preexec_fn=take_terminal)
+        self.marks = 0
+        self.seen = 0  # how much of the output earlier expectations used up
+        self.run("set +o history -b")  # -b: report jobs that end at once
+
+    def expect(self, pattern, seconds=TIMEOUT):
+        """The first match of the regular expression pattern in the output not
+        used up yet, or an assertion error with the output's tail."""
+        end = time.monotonic() + seconds
+        while True:
+            match = re.compile(pattern).search(self.output, self.seen)
+            if match:
+                self.seen = match.end()
+                return match
+            if time.monotonic() > end:
+                raise AssertionError("%r never came; the terminal shows %r"
+                                     % (pattern, self.output[-400:]))
+            self.read_for(0.1)
+
+    def run(self, command):
+        """Types command, then waits until the shell has run it and is back."""
+        self.marks += 1
+        self.type(command.encode() + b'; echo "@@$((%d + 0))"\r' % self.marks)
+        self.expect(rb"@@%d\r\n" % self.marks)
+
+    def value(self, command):
+        """What command prints, with the shell back at its prompt."""
+        self.marks += 1
+        self.type(b'echo "<<$(%s)>>$((%d + 0))"\r' % (command.encode(), self.marks))
+        return self.expect(rb"<<(.*)>>%d\r\n" % self.marks).group(1)
+
+    def terminal_settings(self):
+        return self.value("stty -g")
+
+    def job_waits_for_key(self):
+        """True once a job has the terminal in key mode. At bash's prompt
+        readline, too, turns echo and line editing off, but keeps flow control."""
+        end = time.monotonic() + TIMEOUT
+        while time.monotonic() < end:
+            if (os.tcgetpgrp(self.master) != self.proc.pid and self.in_key_mode()
+                    and not self.mode()[0] & termios.IXON):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def start_job(self, command, closing):
+        self.type(command.encode() + b"\r")
+        self.expect(re.escape(closing))
+        if not self.job_waits_for_key():
+            raise AssertionError("never entered key mode")
+
+    def press_key_for_job(self):
+        """Types the job's key, and waits for the prompt: what is typed while the
+        job still waits is discarded with the key."""
+        self.read_for(0.2)
+        self.seen = len(self.output)  # the prompt to wait for is a new one
+        self.type(b"k")
+        self.expect(rb"\$ $")
+
+    def status_of_last_command(self):
+        return int(self.value("echo $?"))
+
+    def job_status(self, command):
+        """The status that command, typed as it stands (job commands do not work
+        in a subshell), leaves in $?."""
+        self.marks += 1
+        self.type(command.encode() + b'; echo "[$?]$((%d + 0))"\r' % self.marks)
+        return int(self.expect(rb"\[(\d+)\]%d\r\n" % self.marks).group(1))
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+        super().close()
+
+
+class JobControl(unittest.TestCase):
+    def setUp(self):
+        self.bash = Bash()
+        self.addCleanup(self.bash.close)
+        self.normal = self.bash.terminal_settings()
+
+    def assert_terminal_normal(self):
+        self.assertEqual(self.bash.terminal_settings(), self.normal)
+
+    def test_stopped_with_ctrl_z_then_killed(self):
+        self.bash.start_job(STRIPLIST, b"*** 5120 ")
+        self.bash.type(b"\x1a")
+        self.bash.expect(rb"Stopped")
+        self.assert_terminal_normal()
+        self.bash.type(b"kill %1\r")
+        self.bash.expect(rb"Terminated")
+        self.assert_terminal_normal()
+
+    def test_in_the_background_then_killed(self):
+        self.bash.type(STRIPLIST.encode() + b" &\r")
+        self.bash.expect(re.escape(b"*** 5120 "))
+        time.sleep(0.3)  # into its wait
+        self.bash.type(b"kill %1\r")
+        self.bash.expect(rb"Terminated")
+        self.assert_terminal_normal()
+
+    def test_timeout_in_a_script_ends_it(self):
+        started = time.monotonic()
+        self.bash.type(b"bash -c 'timeout 2 %s; echo \"[$?]\"'\r" % STRIPLIST.encode())
+        self.bash.expect(rb"\[124\]")
+        self.assertLess(time.monotonic() - started, 6)
+        self.assert_terminal_normal()
+
+    def test_two_rounds_of_ctrl_z_and_fg(self):
+        self.bash.start_job(STRIPLIST, b"*** 5120 ")
+        for _ in range(2):
+            self.bash.type(b"\x1a")
+            self.bash.expect(rb"Stopped")
+            self.assert_terminal_normal()
+            self.bash.type(b"fg\r")
+            self.assertTrue(self.bash.job_waits_for_key(), "not back in key mode after fg")
+        self.bash.press_key_for_job()
+        self.assertEqual(self.bash.status_of_last_command(), 0)
+        self.assert_terminal_normal()
+
+    def test_stopped_from_elsewhere_then_fg(self):
+        self.bash.start_job(STRIPLIST, b"*** 5120 ")
+        os.killpg(os.tcgetpgrp(self.bash.master), signal.SIGSTOP)
+        self.bash.expect(rb"Stopped")
+        self.bash.type(b"fg\r")
+        self.bash.expect(re.escape(STRIPLIST.encode()) + rb"\r\n")
+        self.assertTrue(self.bash.job_waits_for_key(), "not back in key mode after fg")
+        self.bash.press_key_for_job()
+        self.assertEqual(self.bash.status_of_last_command(), 0)
+        self.assert_terminal_normal()
+
+    def test_in_front_of_a_pager_in_either_order(self):
+        # Who reaches the terminal first: the lister, or the pager.
+        for command in ("%s | (sleep 0.5; less)" % PATTERNLIST,
+                        "(sleep 0.5; %s) | less" % PATTERNLIST):
+            with self.subTest(command=command):
+                self.bash.type(command.encode() + b"\r")
+                self.bash.expect(rb" 20 : 0 1 2 3 1 0 ")
+                time.sleep(0.7)
+                self.bash.type(b"q")  # one q quits less
+                self.assertEqual(self.bash.status_of_last_command(), 0)
+                self.assert_terminal_normal()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
