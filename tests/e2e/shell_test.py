@@ -1,4 +1,4 @@
-"""The listers' key wait as a user meets it: typed into an interactive bash with
+"""The listers' key wait as a user meets it: typed into an interactive shell with
 job control on a pseudo-terminal, stopped, continued, killed, put in the
 background, run under timeout and in front of a real pager."""
 
@@ -19,20 +19,30 @@ STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
 TIMEOUT = 10
 
 
-class Bash(Terminal):
-    """bash -i on a terminal of its own, with job control, driven by typing."""
+SHELLS = {
+    # -b: report jobs that end at once, not at the next prompt
+    "bash": (["bash", "--norc", "--noprofile", "-i"], "set +o history -b"),
+    # dash, unlike bash, leaves the terminal as a stopped job left it
+    "dash": (["dash", "-i"], "true"),
+}
 
-    def __init__(self):
+
+class Shell(Terminal):
+    """An interactive shell on a terminal of its own, with job control, driven
+    by typing."""
+
+    def __init__(self, name="bash"):
         super().__init__()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         env = {"PATH": os.environ["PATH"], "HOME": os.environ.get("HOME", "/"),
                "TERM": "xterm", "PS1": "$ ", "LESSHISTFILE": "-", "LANG": "C.UTF-8"}
+        command, setup = SHELLS[name]
         self.proc = subprocess.Popen(
-            ["bash", "--norc", "--noprofile", "-i"], stdin=self.slave, stdout=self.slave,
-            stderr=self.slave, env=env, start_new_session=True, preexec_fn=take_terminal)
+            command, stdin=self.slave, stdout=self.slave, stderr=self.slave, env=env,
+            start_new_session=True, preexec_fn=take_terminal)
         self.marks = 0
         self.seen = 0  # how much of the output earlier expectations used up
-        self.run("set +o history -b")  # -b: report jobs that end at once
+        self.run(setup)
 
     def expect(self, pattern, seconds=TIMEOUT):
         """The first match of the regular expression pattern in the output not
@@ -106,58 +116,65 @@ class Bash(Terminal):
 
 class JobControl(unittest.TestCase):
     def setUp(self):
-        self.bash = Bash()
-        self.addCleanup(self.bash.close)
-        self.normal = self.bash.terminal_settings()
+        self.use_shell("bash")
+
+    def use_shell(self, name):
+        self.shell = Shell(name)
+        self.addCleanup(self.shell.close)
+        self.normal = self.shell.terminal_settings()
 
     def assert_terminal_normal(self):
-        self.assertEqual(self.bash.terminal_settings(), self.normal)
+        self.assertEqual(self.shell.terminal_settings(), self.normal)
 
     def test_stopped_with_ctrl_z_then_killed(self):
-        self.bash.start_job(STRIPLIST, b"*** 5120 ")
-        self.bash.type(b"\x1a")
-        self.bash.expect(rb"Stopped")
+        self.shell.start_job(STRIPLIST, b"*** 5120 ")
+        self.shell.type(b"\x1a")
+        self.shell.expect(rb"Stopped")
         self.assert_terminal_normal()
-        self.bash.type(b"kill %1\r")
-        self.bash.expect(rb"Terminated")
+        self.shell.type(b"kill %1\r")
+        self.shell.expect(rb"Terminated")
         self.assert_terminal_normal()
 
     def test_in_the_background_then_killed(self):
-        self.bash.type(STRIPLIST.encode() + b" &\r")
-        self.bash.expect(re.escape(b"*** 5120 "))
+        self.shell.type(STRIPLIST.encode() + b" &\r")
+        self.shell.expect(re.escape(b"*** 5120 "))
         time.sleep(0.3)  # into its wait
-        self.bash.type(b"kill %1\r")
-        self.bash.expect(rb"Terminated")
+        self.shell.type(b"kill %1\r")
+        self.shell.expect(rb"Terminated")
         self.assert_terminal_normal()
 
     def test_timeout_in_a_script_ends_it(self):
         started = time.monotonic()
-        self.bash.type(b"bash -c 'timeout 2 %s; echo \"[$?]\"'\r" % STRIPLIST.encode())
-        self.bash.expect(rb"\[124\]")
+        self.shell.type(b"bash -c 'timeout 2 %s; echo \"[$?]\"'\r" % STRIPLIST.encode())
+        self.shell.expect(rb"\[124\]")
         self.assertLess(time.monotonic() - started, 6)
         self.assert_terminal_normal()
 
     def test_two_rounds_of_ctrl_z_and_fg(self):
-        self.bash.start_job(STRIPLIST, b"*** 5120 ")
-        for _ in range(2):
-            self.bash.type(b"\x1a")
-            self.bash.expect(rb"Stopped")
-            self.assert_terminal_normal()
-            self.bash.type(b"fg\r")
-            self.assertTrue(self.bash.job_waits_for_key(), "not back in key mode after fg")
-        self.bash.press_key_for_job()
-        self.assertEqual(self.bash.status_of_last_command(), 0)
-        self.assert_terminal_normal()
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                self.use_shell(shell)
+                self.shell.start_job(STRIPLIST, b"*** 5120 ")
+                for _ in range(2):
+                    self.shell.type(b"\x1a")
+                    self.shell.expect(rb"Stopped")
+                    self.assert_terminal_normal()
+                    self.shell.type(b"fg\r")
+                    self.assertTrue(self.shell.job_waits_for_key(),
+                                    "not back in key mode after fg")
+                self.shell.press_key_for_job()
+                self.assertEqual(self.shell.status_of_last_command(), 0)
+                self.assert_terminal_normal()
 
     def test_stopped_from_elsewhere_then_fg(self):
-        self.bash.start_job(STRIPLIST, b"*** 5120 ")
-        os.killpg(os.tcgetpgrp(self.bash.master), signal.SIGSTOP)
-        self.bash.expect(rb"Stopped")
-        self.bash.type(b"fg\r")
-        self.bash.expect(re.escape(STRIPLIST.encode()) + rb"\r\n")
-        self.assertTrue(self.bash.job_waits_for_key(), "not back in key mode after fg")
-        self.bash.press_key_for_job()
-        self.assertEqual(self.bash.status_of_last_command(), 0)
+        self.shell.start_job(STRIPLIST, b"*** 5120 ")
+        os.killpg(os.tcgetpgrp(self.shell.master), signal.SIGSTOP)
+        self.shell.expect(rb"Stopped")
+        self.shell.type(b"fg\r")
+        self.shell.expect(re.escape(STRIPLIST.encode()) + rb"\r\n")
+        self.assertTrue(self.shell.job_waits_for_key(), "not back in key mode after fg")
+        self.shell.press_key_for_job()
+        self.assertEqual(self.shell.status_of_last_command(), 0)
         self.assert_terminal_normal()
 
     def test_in_front_of_a_pager_in_either_order(self):
@@ -165,11 +182,11 @@ class JobControl(unittest.TestCase):
         for command in ("%s | (sleep 0.5; less)" % PATTERNLIST,
                         "(sleep 0.5; %s) | less" % PATTERNLIST):
             with self.subTest(command=command):
-                self.bash.type(command.encode() + b"\r")
-                self.bash.expect(rb" 20 : 0 1 2 3 1 0 ")
+                self.shell.type(command.encode() + b"\r")
+                self.shell.expect(rb" 20 : 0 1 2 3 1 0 ")
                 time.sleep(0.7)
-                self.bash.type(b"q")  # one q quits less
-                self.assertEqual(self.bash.status_of_last_command(), 0)
+                self.shell.type(b"q")  # one q quits less
+                self.assertEqual(self.shell.status_of_last_command(), 0)
                 self.assert_terminal_normal()
 
 
