@@ -1,8 +1,8 @@
 #include "canvas.h"
 
 #include <cstdlib>
-#include <cstring>
 
+#include "ending_signals.h"
 #include "sdl_failure.h"
 
 SDL_Surface* canvas;
@@ -19,34 +19,70 @@ void attach_canvas(SDL_Surface* surface)
     }
 }
 
-// Without a display SDL falls back on drivers that show no window: pictures
-// drawn as text art in the terminal, or an invisible screen. No key press
-// could reach such a picture, so we take them only when SDL_VIDEODRIVER asks.
-static void refuse_windowless_fallback()
+#if !defined(_WIN32) && !defined(__APPLE__)
+// Without a display SDL would fall back on drivers that show no window: text
+// art that takes over the terminal, or an invisible screen, which no key press
+// could reach. Unless SDL_VIDEODRIVER names a driver, only these are tried,
+// each where the variable that names its display is set.
+struct WindowDriver {
+    const char* name;
+    const char* display_variable;
+};
+static const WindowDriver window_drivers[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+
+static bool is_set(const char* variable)
 {
-    if (getenv("SDL_VIDEODRIVER") != nullptr)
-        return;
-    char driver[32] = "";
-    SDL_VideoDriverName(driver, sizeof driver);
-    const char* windowless[] = {"caca", "aalib", "offscreen", "dummy"};
-    for (const char* name : windowless) {
-        if (strcmp(driver, name) == 0) {
-            SDL_SetError("no display to show a window on (SDL offers only its '%s' driver)",
-                         driver);
-            fail_with_sdl_error("cannot open an 800x600 window");
+    const char* value = getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+#endif
+
+// Initialises SDL with a video driver that shows a window; false when none can.
+static bool init_video()
+{
+#if !defined(_WIN32) && !defined(__APPLE__)
+    if (!is_set("SDL_VIDEODRIVER")) {
+        for (const WindowDriver& driver : window_drivers) {
+            if (!is_set(driver.display_variable))
+                continue;
+            setenv("SDL_VIDEODRIVER", driver.name, 1);
+            bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+            unsetenv("SDL_VIDEODRIVER");
+            if (opened)
+                return true;
         }
+        SDL_SetError("no display to show a window on (neither DISPLAY nor WAYLAND_DISPLAY names "
+                     "one that answers)");
+        return false;
     }
+#endif
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+// SDL 1.2 maps colours into channels of at most 8 bits; on a deeper screen
+// (30-bit X) it maps every grey to 0, and the picture would be all black.
+static bool has_8_bit_channels(const SDL_Surface* surface)
+{
+    const SDL_PixelFormat* f = surface->format;
+    return f->BitsPerPixel == 32 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
 }
 
 void open_canvas(const char* program)
 {
     name_program(program);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        fail_with_sdl_error("cannot initialise SDL video");
-    refuse_windowless_fallback();
+    note_ending_signals();
+    if (!init_video())
+        fail_with_sdl_error("cannot open an 800x600 window");
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (screen == nullptr)
         fail_with_sdl_error("cannot open an 800x600 window");
+    if (!has_8_bit_channels(screen)) {
+        SDL_SetError("it has %d bits per pixel and %d a colour channel, the pictures need 32 and "
+                     "8 (24-bit colour)",
+                     screen->format->BitsPerPixel, 8 - static_cast<Sint8>(screen->format->Rloss));
+        fail_with_sdl_error("cannot draw on this screen");
+    }
+    restore_ending_signals();
     attach_canvas(screen);
     clear_to_white();
 }

@@ -2,7 +2,35 @@
 
 #include <SDL.h>
 
+#include "canvas.h"
 #include "sdl_failure.h"
+
+// Shift, Ctrl, Alt, AltGr, Super/Meta and the lock keys change what other keys
+// mean. Pressed alone they are often the start of a gesture that the window
+// manager takes (Alt+Tab), or held while the window gains the focus, which
+// sdl12-compat reports as a press: neither should cost a page.
+static bool is_modifier(SDLKey key)
+{
+    switch (key) {
+    case SDLK_NUMLOCK:
+    case SDLK_CAPSLOCK:
+    case SDLK_SCROLLOCK:
+    case SDLK_RSHIFT:
+    case SDLK_LSHIFT:
+    case SDLK_RCTRL:
+    case SDLK_LCTRL:
+    case SDLK_RALT:
+    case SDLK_LALT:
+    case SDLK_RMETA:
+    case SDLK_LMETA:
+    case SDLK_LSUPER:
+    case SDLK_RSUPER:
+    case SDLK_MODE:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void wait_key_or_quit()
 {
@@ -11,7 +39,13 @@ void wait_key_or_quit()
         // A failed wait fills no event, and would fail again at once.
         if (SDL_WaitEvent(&event) == 0)
             fail_with_sdl_error("cannot wait for events");
-        if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN)
+        if (event.type == SDL_QUIT)
             return;
+        if (event.type == SDL_KEYDOWN && !is_modifier(event.key.keysym.sym))
+            return;
+        // The window lost its picture (covered and uncovered, iconified and
+        // restored); sdl12-compat does not keep it, so show it again.
+        if (event.type == SDL_VIDEOEXPOSE)
+            present();
     }
 }

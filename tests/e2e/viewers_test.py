@@ -5,9 +5,12 @@ pixel for pixel and compared with pictures built here from the grid geometry."""
 import itertools
 import os
 import shlex
+import shutil
+import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import zlib
@@ -97,17 +100,74 @@ def read_png(path):
 
 # --- driving the X server -------------------------------------------------------------
 
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, timeout=TIMEOUT)
+def x_env(display):
+    return dict(os.environ, DISPLAY=display)
+
+
+def xdotool(*args, display=None):
+    subprocess.run(["xdotool", *args], check=True, timeout=TIMEOUT,
+                   env=x_env(display or os.environ["DISPLAY"]))
+
+
+class XServer:
+    """A private Xvfb with one screen of the given depth, and, if asked, a real
+    window manager (openbox) on it; stopped again by its pid."""
+
+    def __init__(self, depth=24, window_manager=False):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x%d" % depth,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.stop()
+            raise AssertionError("Xvfb did not start")
+        self.display = ":" + number
+        self.window_manager = None
+        if window_manager:
+            self.window_manager = subprocess.Popen(
+                ["openbox", "--sm-disable"], env=x_env(self.display),
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            end = time.monotonic() + TIMEOUT
+            while subprocess.run(["xdotool", "get_num_desktops"], env=x_env(self.display),
+                                 capture_output=True).returncode != 0:
+                if time.monotonic() > end:
+                    self.stop()
+                    raise AssertionError("openbox did not start")
+                time.sleep(0.05)
+
+    def stop(self):
+        for proc in (self.window_manager, self.server):
+            if proc is not None and proc.poll() is None:
+                proc.kill()
+                proc.wait()
 
 
 class Viewer:
     """One run of a viewer, with its window once it is mapped."""
 
-    def __init__(self, program, args=()):
+    def __init__(self, program, args=(), display=None, ignored=()):
+        self.display = display or os.environ["DISPLAY"]
+
+        def child_setup():
+            for sig in ignored:
+                signal.signal(sig, signal.SIG_IGN)
         self.proc = subprocess.Popen(RUN_UNDER + [program, *args], stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     env=x_env(self.display), preexec_fn=child_setup)
         self.window = None
+
+    def xwindow(self, *args, check=True):
+        return subprocess.run([XWINDOW, *args], capture_output=True, timeout=TIMEOUT,
+                              env=x_env(self.display), check=check)
+
+    def xdotool(self, *args):
+        xdotool(*args, display=self.display)
+
+    def wait_for_window(self):
         end = time.monotonic() + TIMEOUT
         while self.window is None:
             if self.proc.poll() is not None:
@@ -115,27 +175,26 @@ class Viewer:
                                      % self.proc.stderr.read())
             if time.monotonic() > end:
                 raise AssertionError("no 800x600 window appeared")
-            found = subprocess.run([XWINDOW, "find"], capture_output=True, timeout=TIMEOUT)
+            found = self.xwindow("find", check=False)
             if found.returncode == 0:
                 self.window = found.stdout.decode().strip()
             else:
                 time.sleep(0.05)
         # As a window manager would: the new window gets the keyboard focus (an
         # earlier program may have left it nowhere), and the pointer rests inside.
-        xdotool("windowfocus", self.window)
-        xdotool("mousemove", "--window", self.window, "400", "300")
+        self.xdotool("windowfocus", self.window)
+        self.xdotool("mousemove", "--window", self.window, "400", "300")
 
     def grab(self):
-        result = subprocess.run([XWINDOW, "grab", self.window], capture_output=True,
-                                timeout=TIMEOUT)
+        result = self.xwindow("grab", self.window, check=False)
         header = b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT)
         if result.returncode != 0 or not result.stdout.startswith(header):
             return None
         return result.stdout[len(header):]
 
-    def wait_for_picture(self, expected):
+    def wait_for_picture(self, expected, seconds=TIMEOUT):
         """The window's picture once it equals expected, or an assertion error."""
-        end = time.monotonic() + TIMEOUT
+        end = time.monotonic() + seconds
         seen = self.grab()
         while seen != expected and time.monotonic() < end:
             time.sleep(0.05)
@@ -152,10 +211,10 @@ class Viewer:
         return False
 
     def press_key(self):
-        xdotool("key", "space")
+        self.xdotool("key", "space")
 
     def request_close(self):
-        subprocess.run([XWINDOW, "close", self.window], check=True, timeout=TIMEOUT)
+        self.xwindow("close", self.window)
 
     def wait_for_exit(self):
         """The exit status; anything the program wrote goes to our standard error."""
@@ -167,16 +226,29 @@ class Viewer:
         return status
 
     def stop(self):
+        if self.proc.stdout.closed:
+            return
         if self.proc.poll() is None:
             self.proc.kill()
-            self.wait_for_exit()
+        self.wait_for_exit()
 
 
 class ViewerTest(unittest.TestCase):
-    def start(self, program, args=()):
-        viewer = Viewer(program, args)
-        self.addCleanup(viewer.stop)
+    def start(self, program, args=(), display=None, ignored=()):
+        viewer = Viewer(program, args, display, ignored)
+        self.addCleanup(viewer.stop)  # before anything can fail
+        viewer.wait_for_window()
         return viewer
+
+    def private_server(self, **kwargs):
+        server = XServer(**kwargs)
+        self.addCleanup(server.stop)
+        return server.display
+
+
+# Shift, Ctrl, Alt, Super, AltGr and the lock keys (twice, to leave them as found).
+LONE_MODIFIERS = ("shift", "ctrl", "alt", "super", "ISO_Level3_Shift", "Caps_Lock",
+                  "Caps_Lock", "Num_Lock", "Num_Lock")
 
 
 class Stripview(ViewerTest):
@@ -188,8 +260,29 @@ class Stripview(ViewerTest):
         xdotool("keyup", "a")  # a release with no press before it
         xdotool("mousemove", "--window", viewer.window, "200", "100")
         xdotool("click", "1")
+        xdotool("key", *LONE_MODIFIERS)
         self.assertTrue(viewer.still_running_after(0.5), "ended without a key press")
 
+        viewer.press_key()
+        self.assertEqual(viewer.wait_for_exit(), 0)
+
+    def test_a_modifier_held_while_the_window_gains_the_focus_is_no_key(self):
+        xdotool("keydown", "ctrl")
+        try:
+            viewer = self.start(STRIPVIEW)  # focuses its window
+            viewer.wait_for_picture(STRIPVIEW_PICTURE)
+        finally:
+            xdotool("keyup", "ctrl")
+        self.assertTrue(viewer.still_running_after(0.5), "ended without a key press")
+        viewer.press_key()
+        self.assertEqual(viewer.wait_for_exit(), 0)
+
+    def test_the_picture_comes_back_after_being_covered(self):
+        viewer = self.start(STRIPVIEW)
+        viewer.wait_for_picture(STRIPVIEW_PICTURE)
+        for _ in range(2):
+            viewer.xwindow("cover", viewer.window)
+            viewer.wait_for_picture(STRIPVIEW_PICTURE, seconds=5)
         viewer.press_key()
         self.assertEqual(viewer.wait_for_exit(), 0)
 
@@ -228,23 +321,146 @@ class Stripbook(ViewerTest):
                 viewer.press_key()
         self.assertEqual(viewer.wait_for_exit(), 0)
 
+    def test_the_page_turns_on_the_press_not_the_release(self):
+        viewer = self.start(STRIPBOOK)
+        viewer.wait_for_picture(STRIPBOOK_PAGES[0])
+        xdotool("keydown", "space")
+        try:
+            viewer.wait_for_picture(STRIPBOOK_PAGES[1], seconds=5)
+        finally:
+            xdotool("keyup", "space")
+        self.assertTrue(viewer.still_running_after(0.3), "the release turned a page too")
+        viewer.wait_for_picture(STRIPBOOK_PAGES[1])
+
+
+class EndingSignals(ViewerTest):
+    def test_sigterm_and_sigint_end_a_paused_viewer_by_that_signal(self):
+        for program, first in ((STRIPVIEW, STRIPVIEW_PICTURE), (STRIPBOOK, STRIPBOOK_PAGES[0])):
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                with self.subTest(program=os.path.basename(program), signal=sig.name):
+                    viewer = self.start(program)
+                    viewer.wait_for_picture(first)
+                    viewer.proc.send_signal(sig)
+                    self.assertEqual(viewer.wait_for_exit(), -sig)
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        viewer = self.start(STRIPVIEW, ignored=(signal.SIGINT, signal.SIGTERM))
+        viewer.wait_for_picture(STRIPVIEW_PICTURE)
+        viewer.proc.send_signal(signal.SIGINT)
+        viewer.proc.send_signal(signal.SIGTERM)
+        self.assertTrue(viewer.still_running_after(0.5), "ended by an ignored signal")
+        viewer.press_key()
+        self.assertEqual(viewer.wait_for_exit(), 0)
+
+
+class UnderAWindowManager(ViewerTest):
+    def test_picture_survives_iconify_and_desktop_switch_and_the_close_button_ends_it(self):
+        display = self.private_server(window_manager=True)
+        viewer = self.start(STRIPVIEW, display=display)
+        viewer.wait_for_picture(STRIPVIEW_PICTURE)
+        viewer.xdotool("key", "alt+Tab")  # the window manager takes it, but Alt comes first
+        for away, back in ((("windowminimize", viewer.window), ("windowactivate", viewer.window)),
+                           (("set_desktop", "1"), ("set_desktop", "0"))):
+            viewer.xdotool(*away)
+            time.sleep(0.3)
+            viewer.xdotool(*back)
+            viewer.wait_for_picture(STRIPVIEW_PICTURE, seconds=5)
+        self.assertIsNone(viewer.proc.poll(), "ended without a key press")
+
+        x, y, width, _ = map(int, viewer.xwindow("frame", viewer.window).stdout.split())
+        viewer.xdotool("mousemove", str(x + width - 11), str(y + 9), "click", "1")
+        self.assertEqual(viewer.wait_for_exit(), 0)
+
+    def test_a_key_turns_a_page(self):
+        display = self.private_server(window_manager=True)
+        viewer = self.start(STRIPBOOK, display=display)
+        viewer.wait_for_picture(STRIPBOOK_PAGES[0])
+        viewer.press_key()
+        viewer.wait_for_picture(STRIPBOOK_PAGES[1])
+
+
+class DeepScreen(ViewerTest):
+    def test_a_30_bit_screen_shows_the_picture_or_is_refused_with_a_message(self):
+        # sdl12-compat converts to the screen's 10 bits a channel; classic SDL
+        # cannot, and the viewer says so instead of showing a black window.
+        display = self.private_server(depth=30)
+        for program, name, first in ((STRIPVIEW, "stripview", STRIPVIEW_PICTURE),
+                                     (STRIPBOOK, "stripbook", STRIPBOOK_PAGES[0])):
+            with self.subTest(program=name):
+                viewer = Viewer(program, display=display)
+                self.addCleanup(viewer.stop)
+                try:
+                    viewer.wait_for_window()
+                except AssertionError as error:
+                    self.assertEqual(viewer.proc.returncode, 1, error)
+                    self.assertRegex(str(error),
+                                     r"b'%s: cannot draw on this screen: .*10 a colour channel"
+                                     % name)
+                    continue
+                viewer.wait_for_picture(first)
+                viewer.stop()
+
+
+def without_display():
+    return {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+
 
 class WithoutDisplay(unittest.TestCase):
-    def test_viewers_fail_at_once_with_a_message(self):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-        for program, name in ((STRIPVIEW, "stripview"), (STRIPBOOK, "stripbook")):
-            started = time.monotonic()
-            result = subprocess.run(RUN_UNDER + [program], env=env, stdin=subprocess.DEVNULL,
-                                    capture_output=True, timeout=TIMEOUT)
-            took = time.monotonic() - started
-            self.assertEqual(result.returncode, 1, name)
-            last_line = result.stderr.decode().splitlines()[-1]
-            self.assertRegex(last_line,
-                             r"^%s: cannot (initialise SDL video|open an 800x600 window): \S"
-                             % name)
-            # A few seconds, or what a memory checker's start-up adds to them.
-            self.assertLess(took, 30 if RUN_UNDER else 5, name)
+    def test_viewers_fail_at_once_with_only_a_message(self):
+        for empty_driver in (False, True):  # an empty SDL_VIDEODRIVER counts as unset
+            env = without_display()
+            if empty_driver:
+                env["SDL_VIDEODRIVER"] = ""
+            for program, name in ((STRIPVIEW, "stripview"), (STRIPBOOK, "stripbook")):
+                started = time.monotonic()
+                result = subprocess.run(RUN_UNDER + [program], env=env,
+                                        stdin=subprocess.DEVNULL, capture_output=True,
+                                        timeout=TIMEOUT)
+                took = time.monotonic() - started
+                self.assertEqual(result.returncode, 1, name)
+                self.assertEqual(result.stdout, b"", name)
+                last_line = result.stderr.decode().splitlines()[-1]
+                self.assertRegex(last_line,
+                                 r"^%s: cannot open an 800x600 window: no display" % name)
+                # A few seconds, or what a memory checker's start-up adds to them.
+                self.assertLess(took, 30 if RUN_UNDER else 5, name)
+
+    def test_on_a_terminal_only_the_message_shows_and_the_terminal_is_untouched(self):
+        # Run in tmux, a real terminal emulator; with TERM unset and with TERM set.
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        server = ["tmux", "-L", "strips-%d" % os.getpid(), "-f", "/dev/null"]
+        self.addCleanup(subprocess.run, server + ["kill-server"], capture_output=True)
+        for term in (None, "xterm"):
+            for program, name in ((STRIPVIEW, "stripview"), (STRIPBOOK, "stripbook")):
+                with self.subTest(program=name, term=term):
+                    before, after = os.path.join(work, "before"), os.path.join(work, "after")
+                    setting = "TERM=%s" % term if term else "-u TERM"
+                    script = ("stty -g >%s; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                              "%s %s; echo \"[status $?]\"; stty -g >%s; sleep 60"
+                              % (before, setting, shlex.join(RUN_UNDER + [program]), after))
+                    subprocess.run(server + ["new-session", "-d", "-x", "150", "-y", "20",
+                                             "sh", "-c", script], check=True, timeout=TIMEOUT)
+                    title = subprocess.run(server + ["display", "-p", "#{pane_title}"],
+                                           capture_output=True, timeout=TIMEOUT).stdout
+                    end = time.monotonic() + TIMEOUT
+                    screen = ""
+                    while "[status" not in screen and time.monotonic() < end:
+                        time.sleep(0.1)
+                        screen = subprocess.run(server + ["capture-pane", "-p"],
+                                                capture_output=True, text=True,
+                                                timeout=TIMEOUT).stdout
+                    lines = [line for line in screen.splitlines() if line.strip()]
+                    self.assertEqual(len(lines), 2, screen)
+                    self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: " % name)
+                    self.assertEqual(lines[1], "[status 1]")
+                    with open(before) as b, open(after) as a:
+                        self.assertEqual(b.read(), a.read())
+                    self.assertEqual(subprocess.run(
+                        server + ["display", "-p", "#{pane_title}"], capture_output=True,
+                        timeout=TIMEOUT).stdout, title)
+                    subprocess.run(server + ["kill-server"], capture_output=True)
 
 
 class Screenshots(unittest.TestCase):
@@ -260,4 +476,12 @@ if __name__ == "__main__":
     if not os.environ.get("DISPLAY"):
         sys.exit("viewers_test: needs an X display in DISPLAY (scripts/test.sh starts one)")
     os.makedirs(SCREENSHOTS, exist_ok=True)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    # A connection of our own for the whole run: an X server that resets when its
+    # last client leaves (as xvfb-run starts it) would otherwise reset between
+    # the tests, and a viewer starting just then would find no display.
+    hold = subprocess.Popen([XWINDOW, "hold"], stdin=subprocess.PIPE)
+    try:
+        unittest.main(argv=sys.argv[:1], verbosity=2)
+    finally:
+        hold.stdin.close()
+        hold.wait()
