@@ -13,7 +13,8 @@ if [ "${1:-test}" = test ]; then
     python3 libgtest-dev           # test drivers and unit tests
     less strace                    # the listers before a pager, and a write that fails
     libsdl2-2.0-0                  # SDL2, under the sdl12-compat test run
-    xvfb xdotool libx11-dev        # the viewers' end-to-end tests in a real X server
+    xvfb xdotool libx11-dev        # the viewers' end-to-end tests in a real X server,
+    openbox tmux                   # under a window manager, and without one from a terminal
     clang                          # the second compiler that must build it
     clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
     dpkg-dev                       # the Debian package's dependencies

@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
 # A display of our own: Xvfb picks a free number and writes it once it is ready.
+# Like xvfb-run's, it resets whenever its last client leaves.
 xvfb_log=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$xvfb_log.fd" 2>"$xvfb_log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_log.fd" 2>"$xvfb_log" &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$xvfb_log" "$xvfb_log.fd"' EXIT
 for _ in $(seq 100); do

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "canvas.h"
 #include "wait_key_or_quit.h"
 
 namespace {
@@ -65,7 +66,9 @@ class Pause : public ::testing::Test {
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_NE(SDL_SetVideoMode(800, 600, 32, SDL_SWSURFACE), nullptr) << SDL_GetError();
+        SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, SDL_SWSURFACE);
+        ASSERT_NE(screen, nullptr) << SDL_GetError();
+        attach_canvas(screen);  // an expose event presents it again
         SDL_Event drop;
         while (SDL_PollEvent(&drop)) {
         }
@@ -90,11 +93,25 @@ TEST_F(Pause, OtherEventsAreConsumedAndAKeyPressEndsIt)
     push(of_type(SDL_ACTIVEEVENT));
     push(of_type(SDL_VIDEOEXPOSE));
     push(of_type(SDL_VIDEORESIZE));
+    // Modifier and lock keys alone: often the start of a window manager's gesture.
+    for (SDLKey modifier : {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL, SDLK_LALT, SDLK_RALT,
+                            SDLK_LMETA, SDLK_RMETA, SDLK_LSUPER, SDLK_RSUPER, SDLK_MODE,
+                            SDLK_CAPSLOCK, SDLK_NUMLOCK, SDLK_SCROLLOCK})
+        push(key_event(SDL_KEYDOWN, modifier));
     push(key_event(SDL_KEYDOWN, SDLK_SPACE));
     push(key_event(SDL_KEYDOWN, SDLK_b));  // not reached: one press ends the pause
     wait_key_or_quit();
     EXPECT_EQ(queued(), 1);
     EXPECT_EQ(next_type(), SDL_KEYDOWN);
+}
+
+TEST_F(Pause, KeysThatAreNoModifiersEndIt)
+{
+    for (SDLKey key : {SDLK_a, SDLK_ESCAPE, SDLK_RETURN, SDLK_F1, SDLK_COMPOSE, SDLK_UNKNOWN}) {
+        push(key_event(SDL_KEYDOWN, key));
+        wait_key_or_quit();
+        EXPECT_EQ(queued(), 0) << "key " << key;
+    }
 }
 
 TEST_F(Pause, QuitRequestEndsIt)
