@@ -4,9 +4,15 @@
 
 // Nesting grows by one for each row the fill moves from the seed row, so a cell
 // needs 31 levels and any rectangle on the screen at most 601. Only regions that
-// wind up and down go deeper; past this depth they are left partly unfilled
-// rather than run out of stack.
+// wind up and down go deeper. Rather than run out of stack, a call past this
+// depth is put off: its seed is kept here, and filled afresh from a shallow
+// stack once the calls before it have returned. Should more seeds be put off at
+// once than there is room for, the rest of their region stays unfilled.
 static constexpr int32_t deepest_nesting = 4096;
+static constexpr int32_t put_off_limit = 4096;
+static int32_t put_off_x[put_off_limit];
+static int32_t put_off_y[put_off_limit];
+static int32_t put_off_count;
 
 // A call whose seed is border or fill colour returns at once; most calls from
 // the span walk are of that kind, so looking first saves them without changing
@@ -23,8 +29,14 @@ static bool worth_a_call(int32_t x, int32_t y, Uint32 fill, Uint32 border)
 
 static void fill_span(int32_t x, int32_t y, Uint32 fill, Uint32 border, int32_t depth)
 {
-    if (depth > deepest_nesting)
+    if (depth > deepest_nesting) {
+        if (put_off_count < put_off_limit) {
+            put_off_x[put_off_count] = x;
+            put_off_y[put_off_count] = y;
+            put_off_count++;
+        }
         return;
+    }
 
     Uint32 c = get_pixel(x, y);
     if (c == border || c == fill)
@@ -57,5 +69,10 @@ static void fill_span(int32_t x, int32_t y, Uint32 fill, Uint32 border, int32_t 
 
 void flood_fill(int32_t x, int32_t y, Uint32 fill, Uint32 border)
 {
+    put_off_count = 0;
     fill_span(x, y, fill, border, 1);
+    while (put_off_count > 0) {
+        put_off_count--;
+        fill_span(put_off_x[put_off_count], put_off_y[put_off_count], fill, border, 1);
+    }
 }

@@ -142,9 +142,9 @@ static int cover(Window w)
     XSetWindowAttributes over{};
     over.override_redirect = True;
     over.background_pixel = BlackPixel(display, DefaultScreen(display));
-    Window cover = XCreateWindow(display, a.root, x, y, a.width, a.height, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
-                                 &over);
+    Window cover =
+        XCreateWindow(display, a.root, x, y, a.width, a.height, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &over);
     XMapRaised(display, cover);
     XSync(display, False);
     usleep(300000);

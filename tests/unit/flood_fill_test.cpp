@@ -188,11 +188,38 @@ TEST_F(FloodFill, WholeScreenRectangleIsFilled)
     EXPECT_TRUE(grey_exactly_in(1, 1, 798, 598));
 }
 
+// A one-pixel-high corridor closed by border in column 0: the left scan stops
+// short of column 0 and still paints column 1.
+TEST_F(FloodFill, CorridorClosedAtColumnZeroIsFilledToColumnOne)
+{
+    border_line(0, 100, 300, 100);
+    border_line(0, 102, 300, 102);
+    border_line(0, 100, 0, 102);
+    border_line(300, 100, 300, 102);
+    flood_fill(150, 101, grey, black);
+    EXPECT_TRUE(grey_exactly_in(1, 101, 299, 101));
+}
+
+// The whole screen, split by a wall open only at the bottom: the fill goes
+// down one side, under the wall and all the way up the other.
+TEST_F(FloodFill, RegionWindingDownAndBackUpIsFilledCompletely)
+{
+    border_rect(0, 0, 799, 599);
+    border_line(400, 1, 400, 597);
+    flood_fill(200, 300, grey, black);
+    for (int32_t y = 1; y <= 598; y++)
+        for (int32_t x = 1; x <= 798; x++)
+            if (x != 400 || y == 598) {
+                ASSERT_EQ(recording::at(x, y), grey) << x << "," << y;
+            }
+    EXPECT_EQ(recording::writes.size(), 798u * 598u - 597u) << "some pixel painted twice";
+}
+
 // A serpentine of one-pixel corridors, each 598 rows high, linked alternately
-// at the top and the bottom: followed to the end, the fill would nest about
-// 200,000 calls deep. It must end without exhausting the stack, painting only
-// the corridors.
-TEST_F(FloodFill, WindingRegionDoesNotExhaustTheStack)
+// at the top and the bottom: followed to the end in one recursion, the fill
+// would nest about 200,000 calls deep. It must fill every corridor, each pixel
+// once, without exhausting the stack.
+TEST_F(FloodFill, SerpentineDeeperThanTheNestingLimitIsFilledCompletely)
 {
     border_rect(0, 0, 799, 599);
     for (int32_t x = 2; x < 798; x += 2) {
@@ -200,10 +227,14 @@ TEST_F(FloodFill, WindingRegionDoesNotExhaustTheStack)
         border_line(x, gap_at_top ? 2 : 1, x, gap_at_top ? 598 : 597);
     }
     flood_fill(1, 300, grey, black);
-    EXPECT_EQ(recording::at(1, 300), grey);
-    EXPECT_EQ(recording::at(3, 300), grey);
-    for (const PixelWrite& w : recording::writes)
-        ASSERT_EQ(w.colour, grey);
+    size_t inside = 0;
+    for (int32_t y = 1; y <= 598; y++)
+        for (int32_t x = 1; x <= 798; x++)
+            if (recording::at(x, y) != black) {
+                inside++;
+                ASSERT_EQ(recording::at(x, y), grey) << x << "," << y;
+            }
+    EXPECT_EQ(recording::writes.size(), inside) << "some pixel painted twice";
 }
 
 }  // namespace
