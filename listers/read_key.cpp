@@ -166,7 +166,9 @@ void release_signals()
     release_signals();
     signal(sig, SIG_DFL);
     raise(sig);
-    _exit(128 + sig);  // not reached: sig's default action ends the program
+    // Not reached: the signal's default action ends the program.
+    // cppcheck-suppress unreachableCode
+    _exit(128 + sig);
 }
 
 // Ctrl-Z: hand the shell a normal terminal and stop; key mode comes back on fg.
@@ -178,7 +180,7 @@ void stop_here()
     sigset_t just_stop;
     sigemptyset(&just_stop);
     sigaddset(&just_stop, SIGTSTP);
-    raise(SIGTSTP);
+    kill(getpid(), SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &just_stop, nullptr);  // stops here until continued
     sigprocmask(SIG_BLOCK, &just_stop, nullptr);
     catch_signal(SIGTSTP, on_stop_signal);
@@ -216,7 +218,7 @@ Wait wait_for(bool watch, long long timeout_ms)
         return interrupted;
     if (ready == 0)
         return timed_out;
-    return input.revents & POLLIN ? readable : hung_up;
+    return (input.revents & POLLIN) != 0 ? readable : hung_up;
 }
 
 // True once the bytes read so far make a whole key: a UTF-8 lead byte tells

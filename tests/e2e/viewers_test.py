@@ -382,23 +382,28 @@ class UnderAWindowManager(ViewerTest):
 class DeepScreen(ViewerTest):
     def test_a_30_bit_screen_shows_the_picture_or_is_refused_with_a_message(self):
         # sdl12-compat converts to the screen's 10 bits a channel; classic SDL
-        # cannot, and the viewer says so instead of showing a black window.
+        # cannot, and the viewer says so instead of showing a black window
+        # (which may be mapped for a moment before that).
         display = self.private_server(depth=30)
         for program, name, first in ((STRIPVIEW, "stripview", STRIPVIEW_PICTURE),
                                      (STRIPBOOK, "stripbook", STRIPBOOK_PAGES[0])):
             with self.subTest(program=name):
                 viewer = Viewer(program, display=display)
                 self.addCleanup(viewer.stop)
-                try:
-                    viewer.wait_for_window()
-                except AssertionError as error:
-                    self.assertEqual(viewer.proc.returncode, 1, error)
-                    self.assertRegex(str(error),
-                                     r"b'%s: cannot draw on this screen: .*10 a colour channel"
-                                     % name)
+                end = time.monotonic() + TIMEOUT
+                while viewer.proc.poll() is None and time.monotonic() < end:
+                    found = viewer.xwindow("find", check=False)
+                    if found.returncode == 0:
+                        viewer.window = found.stdout.decode().strip()
+                        if viewer.grab() == first:
+                            break
+                    time.sleep(0.05)
+                if viewer.proc.poll() is None:
+                    self.assertEqual(viewer.grab(), first, "neither the picture nor a refusal")
                     continue
-                viewer.wait_for_picture(first)
-                viewer.stop()
+                self.assertEqual(viewer.proc.returncode, 1)
+                self.assertRegex(viewer.proc.stderr.read().decode(),
+                                 r"^%s: cannot draw on this screen: .*10 a colour channel" % name)
 
 
 def without_display():
@@ -430,11 +435,13 @@ class WithoutDisplay(unittest.TestCase):
         # Run in tmux, a real terminal emulator; with TERM unset and with TERM set.
         work = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, work)
-        server = ["tmux", "-L", "strips-%d" % os.getpid(), "-f", "/dev/null"]
-        self.addCleanup(subprocess.run, server + ["kill-server"], capture_output=True)
         for term in (None, "xterm"):
             for program, name in ((STRIPVIEW, "stripview"), (STRIPBOOK, "stripbook")):
                 with self.subTest(program=name, term=term):
+                    server = ["tmux", "-L", "strips-%d-%s-%s" % (os.getpid(), name, term),
+                              "-f", "/dev/null"]
+                    self.addCleanup(subprocess.run, server + ["kill-server"],
+                                    capture_output=True)
                     before, after = os.path.join(work, "before"), os.path.join(work, "after")
                     setting = "TERM=%s" % term if term else "-u TERM"
                     script = ("stty -g >%s; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
@@ -460,7 +467,6 @@ class WithoutDisplay(unittest.TestCase):
                     self.assertEqual(subprocess.run(
                         server + ["display", "-p", "#{pane_title}"], capture_output=True,
                         timeout=TIMEOUT).stdout, title)
-                    subprocess.run(server + ["kill-server"], capture_output=True)
 
 
 class Screenshots(unittest.TestCase):
