@@ -17,7 +17,7 @@ if [ "${1:-test}" = test ]; then
     openbox tmux                   # under a window manager, and without one from a terminal
     clang                          # the second compiler that must build it
     clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
-    dpkg-dev                       # the Debian package's dependencies
+    dpkg-dev lintian               # the Debian package: its flags, dependencies and checks
     g++-mingw-w64-x86-64-posix     # the Windows cross-build of the console programs
     libbenchmark-dev               # benchmarks
   )
@@ -35,7 +35,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
-echo "strips: installing ${missing[*]}"
+echo "strips: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt-get update -qq >&2
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

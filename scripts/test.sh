@@ -46,6 +46,23 @@ cmake --preset clang >/dev/null
 cmake --build --preset clang --parallel
 ctest --preset clang --parallel 4 --label-exclude memcheck
 
+# What most current distributions ship: sdl12-compat's own headers and library.
+echo "== built against sdl12-compat's development files"
+cmake --preset compat >/dev/null
+cmake --build --preset compat --parallel
+LD_LIBRARY_PATH=$compat ldd build/compat/viewers/stripview | grep -q "$compat/libSDL" ||
+  { echo "strips: the compat build does not load sdl12-compat" >&2; exit 1; }
+LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset compat --parallel 4 \
+  --label-exclude memcheck
+
+# A plain configure needs only what the build needs: with none of the optional
+# test and benchmark tools to be found, it still succeeds and builds.
+echo "== plain configure without the optional tools"
+cmake -S . -B build/plain -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DVALGRIND=VALGRIND-NOTFOUND >/dev/null
+cmake --build build/plain --parallel
+
 echo "== Windows cross-build of the console programs"
 cmake --preset windows-console >/dev/null
 cmake --build --preset windows-console --parallel
