@@ -400,6 +400,7 @@ class DeepScreen(ViewerTest):
                     time.sleep(0.05)
                 if viewer.proc.poll() is None:
                     self.assertEqual(viewer.grab(), first, "neither the picture nor a refusal")
+                    viewer.stop()
                     continue
                 self.assertEqual(viewer.proc.returncode, 1)
                 self.assertRegex(viewer.proc.stderr.read().decode(),
