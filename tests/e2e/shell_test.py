@@ -89,6 +89,22 @@ class Shell(Terminal):
         self.expect(re.escape(closing))
         if not self.job_waits_for_key():
             raise AssertionError("never entered key mode")
+        self.job = os.tcgetpgrp(self.master)  # the job's leader: the lister itself
+
+    def kill_job(self):
+        """kill %1, and an assertion error unless the job then ends, by SIGTERM."""
+        started = self.seen
+        self.type(b"kill %1\r")
+        end = time.monotonic() + TIMEOUT
+        while os.path.exists("/proc/%d" % self.job) and time.monotonic() < end:
+            with open("/proc/%d/stat" % self.job) as stat:
+                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    break
+            time.sleep(0.05)
+        self.run("true")  # bash tells of the ended job by the next prompt at the latest
+        if b"Terminated" not in self.output[started:]:
+            raise AssertionError("the job did not end by SIGTERM; the terminal shows %r"
+                                 % self.output[started:][-300:])
 
     def press_key_for_job(self):
         """Types the job's key, and waits for the prompt: what is typed while the
@@ -131,16 +147,15 @@ class JobControl(unittest.TestCase):
         self.shell.type(b"\x1a")
         self.shell.expect(rb"Stopped")
         self.assert_terminal_normal()
-        self.shell.type(b"kill %1\r")
-        self.shell.expect(rb"Terminated")
+        self.shell.kill_job()
         self.assert_terminal_normal()
 
     def test_in_the_background_then_killed(self):
         self.shell.type(STRIPLIST.encode() + b" &\r")
         self.shell.expect(re.escape(b"*** 5120 "))
         time.sleep(0.3)  # into its wait
-        self.shell.type(b"kill %1\r")
-        self.shell.expect(rb"Terminated")
+        self.shell.job = int(self.shell.value("echo $!"))
+        self.shell.kill_job()
         self.assert_terminal_normal()
 
     def test_timeout_in_a_script_ends_it(self):
