@@ -1,4 +1,5 @@
-# Installation into the usual places, and a Debian package of it.
+# Installation into the usual places, and a Debian package of it; on Windows,
+# a zip of the programs with the licence and a short README.
 include(GNUInstallDirs)
 
 set(STRIPS_CONTACT "strips maintainers <maintainers@strips.example.org>")
@@ -7,6 +8,19 @@ set(programs striplist patternlist)
 if(STRIPS_VIEWERS)
   list(APPEND programs stripview stripbook)
 endif()
+
+if(WIN32)
+  install(TARGETS ${programs} RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows/README.txt DESTINATION .)
+  set(CPACK_PACKAGE_NAME strips)
+  set(CPACK_PACKAGE_FILE_NAME strips-${PROJECT_VERSION}-win64)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages go in compressed, as distributions ship them; -n leaves out the

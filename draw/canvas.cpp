@@ -87,6 +87,13 @@ void open_canvas(const char* program)
     clear_to_white();
 }
 
+void close_canvas()
+{
+#ifndef _WIN32
+    SDL_Quit();
+#endif
+}
+
 void clear_to_white()
 {
     SDL_FillRect(canvas, nullptr, white);

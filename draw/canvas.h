@@ -13,6 +13,10 @@ constexpr int shade_black = 5;
 // error, naming the program, and ends it with status 1.
 void open_canvas(const char* program);
 
+// Shuts SDL down at the end of the program, where SDL's entry code does not
+// (on Windows, SDLmain does it when main has returned).
+void close_canvas();
+
 // Makes surface the canvas and maps white and the greys for its format.
 void attach_canvas(SDL_Surface* surface);
 

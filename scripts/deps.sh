@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian whatever is needed and missing: "deps.sh run" for building
-# the programs, "deps.sh test" (the default) for the whole test suite as well.
+# the programs, "deps.sh windows" for their Windows build, "deps.sh test" (the
+# default) for the whole test suite, the Windows build and its tests included.
 # As root it runs apt-get; otherwise it prints the command to run and fails.
 set -euo pipefail
 
@@ -8,6 +9,15 @@ packages=(
   cmake g++ ninja-build          # the build
   libsdl1.2-dev                  # classic SDL 1.2, which the viewers are built against
 )
+windows=(
+  g++-mingw-w64-x86-64-posix     # the Windows cross-build
+  dpkg-dev                       # apt-get source unpacks SDL 1.2's Debian source with it
+  make                           # SDL 1.2's own build
+)
+case "${1:-test}" in
+  windows) packages+=("${windows[@]}") ;;
+  test) packages+=("${windows[@]}" wine wine64) ;;  # and Wine, to run it
+esac
 if [ "${1:-test}" = test ]; then
   packages+=(
     python3 libgtest-dev           # test drivers and unit tests
@@ -17,8 +27,7 @@ if [ "${1:-test}" = test ]; then
     openbox tmux                   # under a window manager, and without one from a terminal
     clang                          # the second compiler that must build it
     clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
-    dpkg-dev lintian               # the Debian package: its flags, dependencies and checks
-    g++-mingw-w64-x86-64-posix     # the Windows cross-build of the console programs
+    lintian                        # the Debian package's checks (dpkg-dev, above, its flags)
     libbenchmark-dev               # benchmarks
   )
 fi

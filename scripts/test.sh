@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: in the warnings-as-errors
-# build and in the sanitizer build, each against classic SDL 1.2 and against
-# sdl12-compat, with a private Xvfb for the viewers' end-to-end tests; then
-# builds and tests with clang, and cross-builds the console programs for
-# Windows, so that neither path can rot.
+# Builds everything and runs the whole test suite: the Windows build first, whose
+# programs the warnings-as-errors build tests under Wine; then that build and
+# the sanitizer build, each against classic SDL 1.2 and against sdl12-compat,
+# with a private Xvfb for the viewers' end-to-end tests; then builds and tests
+# with clang and against sdl12-compat's own headers, and a plain configure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -25,9 +25,14 @@ echo "== Xvfb on $DISPLAY (pid $xvfb_pid)"
 
 compat=$(scripts/sdl12-compat.sh build/sdl12-compat)
 
+echo "== Windows build (mingw-w64, static SDL 1.2) and its zip"
+bash scripts/windows.sh
+
 for preset in ci sanitize; do
   echo "== $preset build, classic SDL 1.2"
-  cmake --preset "$preset" >/dev/null
+  windows=()
+  [ "$preset" = ci ] && windows=(-DSTRIPS_WINDOWS_PROGRAMS="$PWD/build/windows")
+  cmake --preset "$preset" "${windows[@]}" >/dev/null
   cmake --build --preset "$preset" --parallel
   ctest --preset "$preset" --parallel 4
 
@@ -38,7 +43,7 @@ for preset in ci sanitize; do
   # keep can be traced to no library and not told apart from a leak of ours; the
   # classic SDL run above checks for leaks.
   LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" --parallel 4 \
-    --label-exclude memcheck
+    --label-exclude memcheck --exclude-regex windows_under_wine
 done
 
 echo "== clang build, classic SDL 1.2"
@@ -62,7 +67,3 @@ cmake -S . -B build/plain -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DVALGRIND=VALGRIND-NOTFOUND >/dev/null
 cmake --build build/plain --parallel
-
-echo "== Windows cross-build of the console programs"
-cmake --preset windows-console >/dev/null
-cmake --build --preset windows-console --parallel

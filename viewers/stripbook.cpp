@@ -31,6 +31,6 @@ int main(int /*argc*/, char** /*argv*/)
 
     present();
     wait_key_or_quit();
-    SDL_Quit();
+    close_canvas();
     return 0;
 }

@@ -15,7 +15,9 @@ import time
 import unittest
 import zlib
 
-STRIPVIEW, STRIPBOOK, XWINDOW, SCREENSHOTS, DOCS = sys.argv[1:6]
+# The programs, the window tool and the folders, from the command line (or, for
+# a suite that uses this one, set by it).
+STRIPVIEW = STRIPBOOK = XWINDOW = SCREENSHOTS = DOCS = None
 TIMEOUT = 60
 # A command that every viewer run goes through, such as a memory checker.
 RUN_UNDER = shlex.split(os.environ.get("STRIPS_RUN_UNDER", ""))
@@ -149,15 +151,16 @@ class XServer:
 class Viewer:
     """One run of a viewer, with its window once it is mapped."""
 
-    def __init__(self, program, args=(), display=None, ignored=()):
+    def __init__(self, program, args=(), display=None, ignored=(), env=None):
         self.display = display or os.environ["DISPLAY"]
+        env = dict(env or os.environ, DISPLAY=self.display)
 
         def child_setup():
             for sig in ignored:
                 signal.signal(sig, signal.SIG_IGN)
         self.proc = subprocess.Popen(RUN_UNDER + [program, *args], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     env=x_env(self.display), preexec_fn=child_setup)
+                                     env=env, preexec_fn=child_setup)
         self.window = None
 
     def xwindow(self, *args, check=True):
@@ -480,6 +483,7 @@ class Screenshots(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    STRIPVIEW, STRIPBOOK, XWINDOW, SCREENSHOTS, DOCS = sys.argv[1:6]
     if not os.environ.get("DISPLAY"):
         sys.exit("viewers_test: needs an X display in DISPLAY (scripts/test.sh starts one)")
     os.makedirs(SCREENSHOTS, exist_ok=True)

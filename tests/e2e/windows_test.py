@@ -1,0 +1,142 @@
+"""The Windows programs under Wine, in the X server named by DISPLAY: the
+listers' text-mode output, their key wait in a console window of Wine's own,
+and the viewers' windows, keys, close requests and output files."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import expected_listings
+import viewers_test
+from viewers_test import STRIPBOOK_PAGES, STRIPVIEW_PICTURE, Viewer, ViewerTest, xdotool
+
+WINDOWS_BUILD = XWINDOW = PREFIX = None  # from the command line
+TIMEOUT = 60
+
+
+def wine_env(**extra):
+    return dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree,mshtml=", **extra)
+
+
+def text_mode(listing):
+    """What the C run time's text mode makes of a listing on a file or a pipe."""
+    return listing.replace(b"\n", b"\r\n")
+
+
+class Listers(unittest.TestCase):
+    def test_listing_to_a_pipe_in_text_mode_without_waiting(self):
+        for name, expected in (("striplist", expected_listings.striplist()),
+                               ("patternlist", expected_listings.patternlist())):
+            with self.subTest(program=name):
+                result = subprocess.run(["wine", os.path.join(WINDOWS_BUILD, "listers",
+                                                              name + ".exe")],
+                                        stdin=subprocess.DEVNULL, capture_output=True,
+                                        env=wine_env(), timeout=TIMEOUT)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(
+                    expected_listings.difference(result.stdout, text_mode(expected)), "")
+
+    def test_in_a_console_it_waits_for_one_key(self):
+        # wineconsole gives the program a console window of its own, which
+        # takes keys as any window does.
+        program = os.path.join(WINDOWS_BUILD, "listers", "patternlist.exe")
+        console = subprocess.Popen(["wineconsole", program], env=wine_env(),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(console.wait)
+        self.addCleanup(console.kill)
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "patternlist"],
+                               capture_output=True, timeout=TIMEOUT)
+        window = found.stdout.split()[0].decode()
+        try:
+            console.wait(timeout=2)
+            self.fail("ended without a key")
+        except subprocess.TimeoutExpired:
+            pass
+        xdotool("windowfocus", window)
+        xdotool("key", "k")
+        self.assertEqual(console.wait(timeout=TIMEOUT), 0)
+
+
+class WindowsViewer(Viewer):
+    """A viewer run by Wine, with its output files beside it."""
+
+    def __init__(self, program, env=None):
+        self.folder = os.path.dirname(program)
+        super().__init__("wine", [program], env=env)
+
+    def output_files(self):
+        return sorted(f for f in ("stdout.txt", "stderr.txt")
+                      if os.path.exists(os.path.join(self.folder, f)))
+
+
+class Viewers(ViewerTest):
+    def start_windows(self, name, env=None):
+        # A copy of its own, so that its output files are its alone.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        program = shutil.copy(os.path.join(WINDOWS_BUILD, "viewers", name + ".exe"), folder)
+        viewer = WindowsViewer(program, env or wine_env())
+        self.addCleanup(viewer.stop)
+        return viewer
+
+    def test_stripview_shows_its_picture_and_ends_on_a_key_leaving_no_files(self):
+        viewer = self.start_windows("stripview")
+        viewer.wait_for_window()
+        viewer.wait_for_picture(STRIPVIEW_PICTURE)
+        xdotool("key", "shift")
+        self.assertTrue(viewer.still_running_after(1), "a lone modifier ended it")
+        viewer.press_key()
+        self.assertEqual(viewer.wait_for_exit(), 0)
+        self.assertEqual(viewer.output_files(), [])
+
+    def test_stripview_ends_on_a_close_request(self):
+        viewer = self.start_windows("stripview")
+        viewer.wait_for_window()
+        viewer.wait_for_picture(STRIPVIEW_PICTURE)
+        viewer.request_close()
+        self.assertEqual(viewer.wait_for_exit(), 0)
+        self.assertEqual(viewer.output_files(), [])
+
+    def test_stripbook_shows_nine_pages_and_ends_on_the_ninth_press(self):
+        viewer = self.start_windows("stripbook")
+        viewer.wait_for_window()
+        for page, expected in enumerate(STRIPBOOK_PAGES, start=1):
+            try:
+                viewer.wait_for_picture(expected)
+            except AssertionError as error:
+                raise AssertionError("page %d: %s" % (page, error)) from None
+            self.assertIsNone(viewer.proc.poll(), "ended before its ninth pause")
+            viewer.press_key()
+        self.assertEqual(viewer.wait_for_exit(), 0)
+        self.assertEqual(viewer.output_files(), [])
+
+    def test_a_failed_set_up_leaves_its_message_in_stderr_txt(self):
+        viewer = self.start_windows("stripview", wine_env(SDL_VIDEODRIVER="none such"))
+        self.assertEqual(viewer.wait_for_exit(), 1)
+        self.assertEqual(viewer.output_files(), ["stderr.txt"])
+        with open(os.path.join(viewer.folder, "stderr.txt")) as stderr:
+            self.assertRegex(stderr.read(), r"^stripview: cannot open an 800x600 window: \S")
+
+
+if __name__ == "__main__":
+    WINDOWS_BUILD, XWINDOW = sys.argv[1], sys.argv[2]
+    viewers_test.XWINDOW = XWINDOW
+    if not os.environ.get("DISPLAY"):
+        sys.exit("windows_test: needs an X display in DISPLAY (scripts/test.sh starts one)")
+    work = tempfile.mkdtemp()
+    PREFIX = os.path.join(work, "wine")
+    subprocess.run(["wineboot", "-i"], env=wine_env(), capture_output=True, timeout=120)
+    hold = subprocess.Popen([XWINDOW, "hold"], stdin=subprocess.PIPE)
+    try:
+        result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    finally:
+        hold.stdin.close()
+        hold.wait()
+        subprocess.run(["wineserver", "-k"], env=wine_env(), capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+    sys.exit(0 if result.wasSuccessful() else 1)
