@@ -40,6 +40,25 @@ bool grey_exactly_in(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     return true;
 }
 
+// For a region that fills the screen inside its outline, but for border walls:
+// true when no pixel there is left unfilled, and each was painted once.
+bool whole_screen_filled_once()
+{
+    size_t inside = 0;
+    for (int32_t y = 1; y <= 598; y++)
+        for (int32_t x = 1; x <= 798; x++) {
+            if (recording::at(x, y) == black)
+                continue;
+            inside++;
+            if (recording::at(x, y) != grey) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " left unfilled";
+                return false;
+            }
+        }
+    EXPECT_EQ(recording::writes.size(), inside) << "some pixel painted twice";
+    return recording::writes.size() == inside;
+}
+
 class FloodFill : public ::testing::Test {
   protected:
     void SetUp() override
@@ -207,12 +226,8 @@ TEST_F(FloodFill, RegionWindingDownAndBackUpIsFilledCompletely)
     border_rect(0, 0, 799, 599);
     border_line(400, 1, 400, 597);
     flood_fill(200, 300, grey, black);
-    for (int32_t y = 1; y <= 598; y++)
-        for (int32_t x = 1; x <= 798; x++)
-            if (x != 400 || y == 598) {
-                ASSERT_EQ(recording::at(x, y), grey) << x << "," << y;
-            }
-    EXPECT_EQ(recording::writes.size(), 798u * 598u - 597u) << "some pixel painted twice";
+    EXPECT_TRUE(whole_screen_filled_once());
+    EXPECT_EQ(recording::count(grey), 798 * 598 - 597);
 }
 
 // A serpentine of one-pixel corridors, each 598 rows high, linked alternately
@@ -227,14 +242,7 @@ TEST_F(FloodFill, SerpentineDeeperThanTheNestingLimitIsFilledCompletely)
         border_line(x, gap_at_top ? 2 : 1, x, gap_at_top ? 598 : 597);
     }
     flood_fill(1, 300, grey, black);
-    size_t inside = 0;
-    for (int32_t y = 1; y <= 598; y++)
-        for (int32_t x = 1; x <= 798; x++)
-            if (recording::at(x, y) != black) {
-                inside++;
-                ASSERT_EQ(recording::at(x, y), grey) << x << "," << y;
-            }
-    EXPECT_EQ(recording::writes.size(), inside) << "some pixel painted twice";
+    EXPECT_TRUE(whole_screen_filled_once());
 }
 
 }  // namespace
