@@ -42,12 +42,16 @@ apt-get "${apt_private[@]}" -qq update >&2
 tree=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'libsdl1.2-*' | head -n 1)
 [ -n "$tree" ] || { echo "strips: the libsdl1.2 source did not unpack" >&2; exit 1; }
 
-echo "strips: building SDL 1.2 for Windows in $tree" >&2
-(
+echo "strips: building SDL 1.2 for Windows in $tree (log: $dir/build.log)" >&2
+if ! (
   cd "$tree"
   ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
-    CC=$host-gcc-posix >&2
-  make -j"$(nproc)" >&2
-  make install >&2
-)
+    CC=$host-gcc-posix
+  make -j"$(nproc)"
+  make install
+) >"$dir/build.log" 2>&1; then
+  tail -n 30 "$dir/build.log" >&2
+  echo "strips: SDL 1.2 for Windows did not build" >&2
+  exit 1
+fi
 echo "$prefix"
