@@ -76,6 +76,9 @@ class WriteErrors(unittest.TestCase):
     def test_a_failed_write_is_reported_with_its_reason(self):
         # (what runs the program, where its output goes, the reason reported)
         cases = [([], "/dev/full", "No space left on device")]
+        # LeakSanitizer cannot work under a tracer; the other runs check for leaks.
+        traced_env = dict(os.environ,
+                          ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         if not RUN_UNDER:
             # Only the first write fails; stdio has forgotten why by the final flush.
             cases.append((["strace", "-o", "/dev/null", "-e", "inject=write:error=EIO:when=1"],
@@ -85,6 +88,7 @@ class WriteErrors(unittest.TestCase):
                 with self.subTest(program=name, target=target), open(target, "wb") as out:
                     result = subprocess.run(wrapper + RUN_UNDER + [program], stdout=out,
                                             stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            env=traced_env if wrapper else None,
                                             timeout=TIMEOUT)
                     self.assertEqual(result.returncode, 1)
                     self.assertEqual(result.stderr.decode(),
