@@ -65,5 +65,5 @@ LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset compat --para
 echo "== plain configure without the optional tools"
 cmake -S . -B build/plain -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
-  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DVALGRIND=VALGRIND-NOTFOUND >/dev/null
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 cmake --build build/plain --parallel
