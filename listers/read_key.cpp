@@ -172,18 +172,14 @@ void release_signals()
 }
 
 // Ctrl-Z: hand the shell a normal terminal and stop; key mode comes back on fg.
+// While stopped there is nothing to undo, so every signal takes its usual course.
 void stop_here()
 {
     stop_requested = 0;
     restore_terminal();
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t just_stop;
-    sigemptyset(&just_stop);
-    sigaddset(&just_stop, SIGTSTP);
-    kill(getpid(), SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &just_stop, nullptr);  // stops here until continued
-    sigprocmask(SIG_BLOCK, &just_stop, nullptr);
-    catch_signal(SIGTSTP, on_stop_signal);
+    release_signals();
+    kill(getpid(), SIGTSTP);  // stops here until continued
+    catch_signals();
 }
 
 void act_on_signals()
