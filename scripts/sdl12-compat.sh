@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Unpacks Debian's sdl12-compat (SDL 1.2 on top of SDL2) into the folder given:
 # the library, the shim that puts it on the loader's path and its development
-# files, under FOLDER/root. Prints the folder that holds its libSDL-1.2.so.0.
+# files, under FOLDER/unpacked. Prints the folder that holds its libSDL-1.2.so.0.
 # Put first on the library path, it stands in for classic SDL 1.2 without
 # reinstalling anything (its packages conflict with classic SDL's).
 set -euo pipefail
 mkdir -p "$1"
 dir=$(cd "$1" && pwd)
 packages=(libsdl1.2-compat libsdl1.2-compat-shim libsdl1.2-compat-dev)
-library=$dir/root/usr/lib/x86_64-linux-gnu/sdl12-compat
+library=$dir/unpacked/usr/lib/x86_64-linux-gnu/sdl12-compat
 
-if [ ! -e "$library/libSDL-1.2.so.0" ] || [ ! -e "$dir/root/usr/include/SDL/SDL.h" ]; then
-  rm -rf "$dir/root" "$dir"/*.deb
+if [ ! -e "$library/libSDL-1.2.so.0" ] || [ ! -e "$dir/unpacked/usr/include/SDL/SDL.h" ]; then
+  rm -rf "$dir/unpacked" "$dir"/*.deb
   download() { (cd "$dir" && apt-get download -q "${packages[@]}" 2>"$dir/download.log" >/dev/null); }
   if ! download; then
     [ "$(id -u)" -eq 0 ] && apt-get update -qq && download || {
@@ -21,7 +21,7 @@ if [ ! -e "$library/libSDL-1.2.so.0" ] || [ ! -e "$dir/root/usr/include/SDL/SDL.
     }
   fi
   for deb in "$dir"/*.deb; do
-    dpkg-deb -x "$deb" "$dir/root"
+    dpkg-deb -x "$deb" "$dir/unpacked"
   done
 fi
 echo "$library"
