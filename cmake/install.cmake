@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 set(STRIPS_CONTACT "strips maintainers <maintainers@strips.example.org>")
+set(CPACK_PACKAGE_NAME strips)
+set(CPACK_STRIP_FILES ON)
 
 set(programs striplist patternlist)
 if(STRIPS_VIEWERS)
@@ -13,10 +15,8 @@ if(WIN32)
   install(TARGETS ${programs} RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows/README.txt DESTINATION .)
-  set(CPACK_PACKAGE_NAME strips)
   set(CPACK_PACKAGE_FILE_NAME strips-${PROJECT_VERSION}-win64)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_STRIP_FILES ON)
   include(CPack)
   return()
 endif()
@@ -39,7 +39,6 @@ foreach(program ${programs})
   compress(${PROJECT_SOURCE_DIR}/docs/man/${program}.1 ${packed})
   list(APPEND packed_pages ${packed})
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${packed_pages})
 install(FILES ${packed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The licence in Debian's machine-readable form, and the change log.
@@ -52,10 +51,9 @@ set(STRIPS_LICENSE_TEXT " ${licence}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
 set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 compress(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${changelog})
-add_custom_target(changelog ALL DEPENDS ${changelog})
+add_custom_target(compressed_docs ALL DEPENDS ${packed_pages} ${changelog})
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(CPACK_PACKAGE_NAME strips)
 set(CPACK_PACKAGE_CONTACT "${STRIPS_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The lines of the extended description, as they appear in the package.
@@ -69,7 +67,6 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "grey boxes in an SDL 1.2 window.")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
 # The SDL dependency comes from the binaries: libsdl1.2debian, which classic
 # SDL 1.2 is and sdl12-compat's libsdl1.2-compat-shim provides, both putting
 # the library where the loader finds it.

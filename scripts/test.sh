@@ -43,13 +43,14 @@ for preset in ci sanitize; do
   # keep can be traced to no library and not told apart from a leak of ours; the
   # classic SDL run above checks for leaks.
   LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" --parallel 4 \
-    --label-exclude memcheck --exclude-regex windows_under_wine
+    --label-exclude memcheck --exclude-regex 'windows_under_wine|debian_package'
 done
 
 echo "== clang build, classic SDL 1.2"
 cmake --preset clang >/dev/null
 cmake --build --preset clang --parallel
-ctest --preset clang --parallel 4 --label-exclude memcheck
+# The Debian package is built and checked once, in the ci build above.
+ctest --preset clang --parallel 4 --label-exclude memcheck --exclude-regex debian_package
 
 # What most current distributions ship: sdl12-compat's own headers and library.
 echo "== built against sdl12-compat's development files"
@@ -58,7 +59,7 @@ cmake --build --preset compat --parallel
 LD_LIBRARY_PATH=$compat ldd build/compat/viewers/stripview | grep -q "$compat/libSDL" ||
   { echo "strips: the compat build does not load sdl12-compat" >&2; exit 1; }
 LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset compat --parallel 4 \
-  --label-exclude memcheck
+  --label-exclude memcheck --exclude-regex debian_package
 
 # A plain configure needs only what the build needs: with none of the optional
 # test and benchmark tools to be found, it still succeeds and builds.

@@ -32,7 +32,7 @@ if [ -e /etc/apt/sources.list ]; then
 fi
 apt_private=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
   -o "Dir::Etc::SourceParts=$apt_dir/parts" -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" -o "Debug::NoLocking=1")
+  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
 
 src=$dir/src
 rm -rf "$src" && mkdir -p "$src"

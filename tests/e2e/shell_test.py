@@ -117,13 +117,6 @@ class Shell(Terminal):
     def status_of_last_command(self):
         return int(self.value("echo $?"))
 
-    def job_status(self, command):
-        """The status that command, typed as it stands (job commands do not work
-        in a subshell), leaves in $?."""
-        self.marks += 1
-        self.type(command.encode() + b'; echo "[$?]$((%d + 0))"\r' % self.marks)
-        return int(self.expect(rb"\[(\d+)\]%d\r\n" % self.marks).group(1))
-
     def close(self):
         self.proc.kill()
         self.proc.wait()

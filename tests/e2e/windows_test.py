@@ -7,7 +7,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import expected_listings
@@ -84,23 +83,20 @@ class Viewers(ViewerTest):
         self.addCleanup(viewer.stop)
         return viewer
 
-    def test_stripview_shows_its_picture_and_ends_on_a_key_leaving_no_files(self):
-        viewer = self.start_windows("stripview")
-        viewer.wait_for_window()
-        viewer.wait_for_picture(STRIPVIEW_PICTURE)
-        xdotool("key", "shift")
-        self.assertTrue(viewer.still_running_after(1), "a lone modifier ended it")
-        viewer.press_key()
-        self.assertEqual(viewer.wait_for_exit(), 0)
-        self.assertEqual(viewer.output_files(), [])
-
-    def test_stripview_ends_on_a_close_request(self):
-        viewer = self.start_windows("stripview")
-        viewer.wait_for_window()
-        viewer.wait_for_picture(STRIPVIEW_PICTURE)
-        viewer.request_close()
-        self.assertEqual(viewer.wait_for_exit(), 0)
-        self.assertEqual(viewer.output_files(), [])
+    def test_stripview_shows_its_picture_and_ends_on_a_key_or_a_close_leaving_no_files(self):
+        for ending in ("key", "close"):
+            with self.subTest(ending=ending):
+                viewer = self.start_windows("stripview")
+                viewer.wait_for_window()
+                viewer.wait_for_picture(STRIPVIEW_PICTURE)
+                xdotool("key", "shift")
+                self.assertTrue(viewer.still_running_after(1), "a lone modifier ended it")
+                if ending == "key":
+                    viewer.press_key()
+                else:
+                    viewer.request_close()
+                self.assertEqual(viewer.wait_for_exit(), 0)
+                self.assertEqual(viewer.output_files(), [])
 
     def test_stripbook_shows_nine_pages_and_ends_on_the_ninth_press(self):
         viewer = self.start_windows("stripbook")
