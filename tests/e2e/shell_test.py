@@ -27,6 +27,16 @@ SHELLS = {
 }
 
 
+def process_state(pid):
+    """The state letter of process pid, or None once it is reaped: the shell
+    may reap it at any moment, also between two reads."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
 class Shell(Terminal):
     """An interactive shell on a terminal of its own, with job control, driven
     by typing."""
@@ -96,10 +106,7 @@ class Shell(Terminal):
         started = self.seen
         self.type(b"kill %1\r")
         end = time.monotonic() + TIMEOUT
-        while os.path.exists("/proc/%d" % self.job) and time.monotonic() < end:
-            with open("/proc/%d/stat" % self.job) as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    break
+        while process_state(self.job) not in (None, "Z") and time.monotonic() < end:
             time.sleep(0.05)
         self.run("true")  # bash tells of the ended job by the next prompt at the latest
         if b"Terminated" not in self.output[started:]:
