@@ -43,4 +43,7 @@ def difference(seen, expected):
     for number, (a, b) in enumerate(zip(seen_lines, expected_lines)):
         if a != b:
             return "line %d is %r instead of %r" % (number, a[:100], b[:100])
+    if len(seen_lines) > len(expected_lines):
+        return "the listing goes on past its last line %d with %r" % (
+            len(expected_lines) - 1, seen_lines[len(expected_lines)][:100])
     return "%d lines instead of %d" % (len(seen_lines), len(expected_lines))

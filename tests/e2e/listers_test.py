@@ -1,38 +1,48 @@
 """The console listers, run as real processes: exact output, input and write errors."""
 
 import os
-import shlex
 import signal
 import subprocess
 import sys
 import unittest
 
 import expected_listings
+import waiting
+from waiting import END_SECONDS, RUN_UNDER
 
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
-TIMEOUT = 60
-# A command that every program run goes through, such as a memory checker.
-RUN_UNDER = shlex.split(os.environ.get("STRIPS_RUN_UNDER", ""))
 
 
-def run(args, **kwargs):
-    kwargs.setdefault("stdin", subprocess.DEVNULL)
-    kwargs.setdefault("stdout", subprocess.PIPE)
-    kwargs.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run(RUN_UNDER + args, timeout=TIMEOUT, **kwargs)
+def run_listing(program, expected, args=()):
+    """Runs program with its output in a pipe and input from /dev/null; returns
+    its exit status, output and standard error once its listing has ended, or
+    ends it and fails at the first difference from expected."""
+    proc = subprocess.Popen(RUN_UNDER + [program, *args], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        seen, difference = waiting.read_listing(proc.stdout.fileno(), expected, to_the_end=True)
+        if difference:
+            raise AssertionError("%s: %s" % (os.path.basename(program), difference))
+        return waiting.wait_for_end(proc), seen, proc.stderr.read()
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        proc.stdout.close()
+        proc.stderr.close()
 
 
 class ExactOutput(unittest.TestCase):
     def test_striplist_bytes(self):
         expected = expected_listings.striplist()
         self.assertEqual(len(expected), 101411)
-        result = run([STRIPLIST])
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stderr, b"")
-        self.assertEqual(expected_listings.difference(result.stdout, expected), "")
+        status, _, error = run_listing(STRIPLIST, expected)
+        self.assertEqual(status, 0)
+        self.assertEqual(error, b"")
 
     def test_striplist_landmarks(self):
-        lines = run([STRIPLIST]).stdout.decode().split("\n")
+        _, output, _ = run_listing(STRIPLIST, expected_listings.striplist())
+        lines = output.decode().split("\n")
         self.assertEqual(lines[0], "")
         self.assertEqual(lines[1], "  1 : 0 1 0 1 0 1 ")
         self.assertEqual(lines[5], "  5 : 0 1 0 1 2 0 ")
@@ -47,17 +57,15 @@ class ExactOutput(unittest.TestCase):
         expected = expected_listings.patternlist()
         self.assertEqual(expected.count(b"\n"), 25)
         self.assertTrue(expected.endswith(b"25 : 0 1 2 3 2 3 "))
-        result = run([PATTERNLIST])
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stderr, b"")
-        self.assertEqual(expected_listings.difference(result.stdout, expected), "")
+        status, _, error = run_listing(PATTERNLIST, expected)
+        self.assertEqual(status, 0)
+        self.assertEqual(error, b"")
 
     def test_arguments_change_nothing(self):
         for program, expected in ((STRIPLIST, expected_listings.striplist()),
                                   (PATTERNLIST, expected_listings.patternlist())):
-            result = run([program, "--help", "-x", "5", ""])
-            self.assertEqual(result.returncode, 0, program)
-            self.assertEqual(expected_listings.difference(result.stdout, expected), "", program)
+            status, _, _ = run_listing(program, expected, ["--help", "-x", "5", ""])
+            self.assertEqual(status, 0, program)
 
 
 class OutputNotOnAScreen(unittest.TestCase):
@@ -66,7 +74,8 @@ class OutputNotOnAScreen(unittest.TestCase):
         for program in (STRIPLIST, PATTERNLIST):
             script = '"$@" >/dev/null; cat'
             result = subprocess.run(["sh", "-c", script, "sh", *RUN_UNDER, program],
-                                    input=b"xyz\n", capture_output=True, timeout=TIMEOUT)
+                                    input=b"xyz\n", capture_output=True,
+                                    timeout=END_SECONDS)
             self.assertEqual(result.returncode, 0, program)
             self.assertEqual(result.stdout, b"xyz\n", program)
 
@@ -88,7 +97,7 @@ class WriteErrors(unittest.TestCase):
                     result = subprocess.run(wrapper + RUN_UNDER + [program], stdout=out,
                                             stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                             env=traced_env if wrapper else None,
-                                            timeout=TIMEOUT)
+                                            timeout=END_SECONDS)
                     self.assertEqual(result.returncode, 1)
                     self.assertEqual(result.stderr.decode(),
                                      "%s: cannot write standard output: %s\n" % (name, reason))
@@ -102,9 +111,10 @@ class WriteErrors(unittest.TestCase):
                                 stderr=subprocess.PIPE, preexec_fn=child_setup)
         head = b"".join(proc.stdout.readline() for _ in range(3))
         proc.stdout.close()
+        status = waiting.wait_for_end(proc)
         error = proc.stderr.read()
         proc.stderr.close()
-        return head, proc.wait(timeout=TIMEOUT), error
+        return head, status, error
 
     def test_closed_pipe_ends_quietly(self):
         head, status, error = self.read_three_lines_then_close(ignore_sigpipe=False)

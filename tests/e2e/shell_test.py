@@ -13,7 +13,8 @@ import termios
 import time
 import unittest
 
-from terminal_test import Terminal, take_terminal
+from terminal_test import MOST_OUTPUT, Terminal, take_terminal
+from waiting import END_SECONDS
 
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
 TIMEOUT = 10
@@ -56,14 +57,15 @@ class Shell(Terminal):
 
     def expect(self, pattern, seconds=TIMEOUT):
         """The first match of the regular expression pattern in the output not
-        used up yet, or an assertion error with the output's tail."""
+        used up yet, or an assertion error with the output's tail: once seconds
+        have passed, or at once when more has come than any listing holds."""
         end = time.monotonic() + seconds
         while True:
             match = re.compile(pattern).search(self.output, self.seen)
             if match:
                 self.seen = match.end()
                 return match
-            if time.monotonic() > end:
+            if time.monotonic() > end or len(self.output) - self.seen > MOST_OUTPUT:
                 raise AssertionError("%r never came; the terminal shows %r"
                                      % (pattern, self.output[-400:]))
             self.read_for(0.1)
@@ -105,7 +107,7 @@ class Shell(Terminal):
         """kill %1, and an assertion error unless the job then ends, by SIGTERM."""
         started = self.seen
         self.type(b"kill %1\r")
-        end = time.monotonic() + TIMEOUT
+        end = time.monotonic() + END_SECONDS
         while process_state(self.job) not in (None, "Z") and time.monotonic() < end:
             time.sleep(0.05)
         self.run("true")  # bash tells of the ended job by the next prompt at the latest

@@ -13,8 +13,18 @@ import termios
 import time
 import unittest
 
+import expected_listings
+import waiting
+from waiting import END_SECONDS, QUIET_SECONDS
+
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
-TIMEOUT = 20
+# Never more on the screen than the longer listing and a little.
+MOST_OUTPUT = 2 * len(expected_listings.striplist())
+
+
+def listing_of(program):
+    return {STRIPLIST: expected_listings.striplist(),
+            PATTERNLIST: expected_listings.patternlist()}[program]
 
 
 def pending_input(fd):
@@ -58,10 +68,22 @@ class Terminal:
             self.output += chunk
 
     def read_until(self, text):
-        end = time.monotonic() + TIMEOUT
-        while text not in self.output and time.monotonic() < end:
-            self.read_for(0.2)
+        """True once text is on the screen; False once the output has paused
+        for QUIET_SECONDS or grown past any listing without it."""
+        while text not in self.output and len(self.output) < MOST_OUTPUT:
+            before = len(self.output)
+            self.read_for(QUIET_SECONDS)
+            if len(self.output) == before:
+                break
         return text in self.output
+
+    def read_listing(self, expected):
+        """Reads the screen until it shows the listing expected, or fails at
+        the first difference."""
+        self.output, difference = waiting.read_listing(
+            self.master, waiting.on_a_terminal(expected), self.output)
+        if difference:
+            raise AssertionError("on the terminal: " + difference)
 
     def type(self, keys):
         os.write(self.master, keys)
@@ -72,10 +94,12 @@ class Terminal:
     def in_key_mode(self):
         return self.mode()[3] & (termios.ECHO | termios.ICANON) == 0
 
-    def wait_for_key_mode(self):
-        end = time.monotonic() + TIMEOUT
+    def wait_for_key_mode(self, proc=None):
+        end = time.monotonic() + END_SECONDS
         while not self.in_key_mode() and time.monotonic() < end:
-            time.sleep(0.05)
+            if proc is not None and proc.poll() is not None:
+                break
+            time.sleep(0.02)
         return self.in_key_mode()
 
     def close(self):
@@ -99,7 +123,7 @@ class Session(Terminal):
             start_new_session=True, preexec_fn=child_setup)
 
     def wait(self):
-        return self.proc.wait(timeout=TIMEOUT)
+        return waiting.wait_for_end(self.proc, os.path.basename(self.proc.args[0]))
 
     def close(self):
         if self.proc.poll() is None:
@@ -109,17 +133,17 @@ class Session(Terminal):
 
 
 class KeyRead(unittest.TestCase):
-    def start(self, program=STRIPLIST, closing=b"*** 5120 ", ignored=()):
+    def start(self, program=STRIPLIST, ignored=()):
         session = Session(program, ignored)
         self.addCleanup(session.close)
-        self.assertTrue(session.read_until(closing), "listing not visible before the wait")
-        self.assertTrue(session.wait_for_key_mode(), "never entered key mode")
+        session.read_listing(listing_of(program))
+        self.assertTrue(session.wait_for_key_mode(session.proc), "never entered key mode")
         return session
 
     def test_waits_for_one_key_without_echo(self):
         for program, closing in ((STRIPLIST, b"\r\n5120 : 4 3 4 3 4 3 \r\n*** 5120 "),
                                  (PATTERNLIST, b"\r\n 25 : 0 1 2 3 2 3 ")):
-            session = self.start(program, closing)
+            session = self.start(program)
             session.read_for(1.0)
             self.assertIsNone(session.proc.poll(), "did not wait for a key")
             self.assertTrue(session.output.endswith(closing), "wrote more after the listing")
@@ -205,8 +229,8 @@ class InputNotATerminal(unittest.TestCase):
     def test_closed_input_ends_at_once(self):
         for program in (STRIPLIST, PATTERNLIST):
             screen, proc = self.start(program, None, preexec_fn=lambda: os.close(0))
-            self.assertTrue(screen.read_until(b"  1 : 0 1 "))
-            self.assertEqual(proc.wait(timeout=TIMEOUT), 0, program)
+            screen.read_listing(listing_of(program))
+            self.assertEqual(waiting.wait_for_end(proc), 0, program)
 
     def test_takes_exactly_one_byte_of_piped_input(self):
         for program in (STRIPLIST, PATTERNLIST):
@@ -214,8 +238,8 @@ class InputNotATerminal(unittest.TestCase):
             os.write(write_end, b"xyz")
             os.close(write_end)
             screen, proc = self.start(program, read_end)
-            screen.read_until(b"*** 5120 " if program == STRIPLIST else b" 25 : ")
-            self.assertEqual(proc.wait(timeout=TIMEOUT), 0, program)
+            screen.read_listing(listing_of(program))
+            self.assertEqual(waiting.wait_for_end(proc), 0, program)
             self.assertEqual(os.read(read_end, 10), b"yz", program)
             os.close(read_end)
 
@@ -226,11 +250,11 @@ class InputNotATerminal(unittest.TestCase):
                 os.set_blocking(read_end, not non_blocking)
                 screen, proc = self.start(PATTERNLIST, read_end)
                 os.close(read_end)
-                self.assertTrue(screen.read_until(b" 25 : 0 1 2 3 2 3 "))
+                screen.read_listing(listing_of(PATTERNLIST))
                 time.sleep(0.5)
                 self.assertIsNone(proc.poll(), "ended before any input arrived")
                 os.write(write_end, b"q")
-                self.assertEqual(proc.wait(timeout=TIMEOUT), 0)
+                self.assertEqual(waiting.wait_for_end(proc), 0)
                 os.close(write_end)
 
 

@@ -15,13 +15,17 @@ import time
 import unittest
 import zlib
 
+import waiting
+from waiting import RUN_UNDER
+
 # The programs, the window tool and the folders, from the command line (or, for
 # a suite that uses this one, set by it).
 STRIPVIEW = STRIPBOOK = XWINDOW = SCREENSHOTS = DOCS = None
 TIMEOUT = 60
-# A command that every viewer run goes through, such as a memory checker.
-RUN_UNDER = shlex.split(os.environ.get("STRIPS_RUN_UNDER", ""))
 WIDTH, HEIGHT = 800, 600
+# A window whose picture has not changed for this long, while its program used
+# almost no processor time, shows what it is going to show.
+STILL_SECONDS = 1.0
 
 
 # --- expected pictures -----------------------------------------------------------
@@ -31,7 +35,12 @@ def all_strips(n, k):
             if all(a != b for a, b in zip(s, s[1:]))]
 
 
-def picture(strips, grey_of_value):
+# The strips that each expected picture shows, and the number of the first in
+# its program's walk, for saying where a picture is wrong.
+STRIPS_SHOWN = {}
+
+
+def picture(strips, grey_of_value, first_number=1):
     """White screen; strip i at X = 10 + 100 (i mod 8), Y = 10 + 120 (i div 8):
     a two-column black bar left of it, cells of 20 x 61 outlined in black."""
     image = bytearray(b"\xff" * (WIDTH * HEIGHT * 3))
@@ -48,13 +57,36 @@ def picture(strips, grey_of_value):
             left = x + 20 * i
             box(left, y, left + 19, y + 60, 0)
             box(left + 1, y + 1, left + 18, y + 59, grey_of_value[value])
-    return bytes(image)
+    image = bytes(image)
+    STRIPS_SHOWN[image] = (strips, first_number)
+    return image
 
 
 STRIPVIEW_PICTURE = picture(all_strips(4, 3), [200, 150, 100])
 BOOK_STRIPS = all_strips(4, 5)
-STRIPBOOK_PAGES = [picture(BOOK_STRIPS[p:p + 40], [250, 200, 150, 100, 50])
+STRIPBOOK_PAGES = [picture(BOOK_STRIPS[p:p + 40], [250, 200, 150, 100, 50], p + 1)
                    for p in range(0, 320, 40)] + [picture([], [])]
+
+
+def place_in_grid(x, y, expected):
+    """Which part of which strip of the expected picture (x, y) belongs to."""
+    strips, first_number = STRIPS_SHOWN.get(expected, ([], 1))
+    column, row = (x - 8) // 100, (y - 10) // 120
+    left, top = 10 + 100 * column, 10 + 120 * row
+    index = 8 * row + column
+    if not (0 <= column < 8 and 0 <= row and top <= y):
+        return "outside the grid"
+    if index >= len(strips):
+        return "where no strip is drawn"
+    strip = "strip %d %s (row %d, column %d)" % (
+        first_number + index, "".join(map(str, strips[index])), row + 1, column + 1)
+    if x < left and y <= top + 80:
+        return "the bar of " + strip
+    cell = (x - left) // 20
+    if 0 <= cell < len(strips[index]) and y <= top + 60:
+        on_edge = (x - left) % 20 in (0, 19) or y in (top, top + 60)
+        return "%s of cell %d of %s" % ("the outline" if on_edge else "the inside", cell, strip)
+    return "beside " + strip
 
 
 def describe_difference(seen, expected):
@@ -64,8 +96,9 @@ def describe_difference(seen, expected):
     if not wrong:
         return "pictures equal"
     first = wrong[0] // 3
-    return "%d pixels differ, first at (%d, %d): %s instead of %s" % (
-        len(wrong), first % WIDTH, first // WIDTH,
+    x, y = first % WIDTH, first // WIDTH
+    return "%d pixels differ, first at (%d, %d), %s: %s instead of %s" % (
+        len(wrong), x, y, place_in_grid(x, y, expected),
         tuple(seen[wrong[0]:wrong[0] + 3]), tuple(expected[wrong[0]:wrong[0] + 3]))
 
 
@@ -195,15 +228,29 @@ class Viewer:
             return None
         return result.stdout[len(header):]
 
-    def wait_for_picture(self, expected, seconds=TIMEOUT):
-        """The window's picture once it equals expected, or an assertion error."""
-        end = time.monotonic() + seconds
-        seen = self.grab()
-        while seen != expected and time.monotonic() < end:
+    def wait_for_picture(self, expected):
+        """The window's picture once it equals expected. Otherwise an assertion
+        error with the first difference, as soon as the window has stood still
+        (the same picture for STILL_SECONDS, its program nearly idle meanwhile)
+        or the program has ended."""
+        end = time.monotonic() + TIMEOUT
+        seen, since, cpu = self.grab(), time.monotonic(), waiting.cpu_seconds(self.proc.pid)
+        while seen != expected:
+            if self.proc.poll() is not None:
+                raise AssertionError("the viewer ended %s; its window showed: %s" % (
+                    waiting.status_text(self.proc.returncode),
+                    describe_difference(seen, expected)))
+            if time.monotonic() > end:
+                raise AssertionError(describe_difference(seen, expected))
             time.sleep(0.05)
-            seen = self.grab()
-        if seen != expected:
-            raise AssertionError(describe_difference(seen, expected))
+            latest, now, used = self.grab(), time.monotonic(), waiting.cpu_seconds(self.proc.pid)
+            if latest != seen:
+                seen, since, cpu = latest, now, used
+            elif now - since >= STILL_SECONDS:
+                if cpu is not None and used is not None and used - cpu < 0.1 * (now - since):
+                    raise AssertionError("the window stood still showing a wrong picture: "
+                                         + describe_difference(seen, expected))
+                since, cpu = now, used
         return seen
 
     def still_running_after(self, seconds):
@@ -221,7 +268,7 @@ class Viewer:
 
     def wait_for_exit(self):
         """The exit status; anything the program wrote goes to our standard error."""
-        status = self.proc.wait(timeout=TIMEOUT)
+        status = waiting.wait_for_end(self.proc, "the viewer")
         sys.stderr.write(self.proc.stdout.read().decode(errors="replace"))
         sys.stderr.write(self.proc.stderr.read().decode(errors="replace"))
         self.proc.stdout.close()
@@ -285,7 +332,7 @@ class Stripview(ViewerTest):
         viewer.wait_for_picture(STRIPVIEW_PICTURE)
         for _ in range(2):
             viewer.xwindow("cover", viewer.window)
-            viewer.wait_for_picture(STRIPVIEW_PICTURE, seconds=5)
+            viewer.wait_for_picture(STRIPVIEW_PICTURE)
         viewer.press_key()
         self.assertEqual(viewer.wait_for_exit(), 0)
 
@@ -329,7 +376,7 @@ class Stripbook(ViewerTest):
         viewer.wait_for_picture(STRIPBOOK_PAGES[0])
         xdotool("keydown", "space")
         try:
-            viewer.wait_for_picture(STRIPBOOK_PAGES[1], seconds=5)
+            viewer.wait_for_picture(STRIPBOOK_PAGES[1])
         finally:
             xdotool("keyup", "space")
         self.assertTrue(viewer.still_running_after(0.3), "the release turned a page too")
@@ -367,7 +414,7 @@ class UnderAWindowManager(ViewerTest):
             viewer.xdotool(*away)
             time.sleep(0.3)
             viewer.xdotool(*back)
-            viewer.wait_for_picture(STRIPVIEW_PICTURE, seconds=5)
+            viewer.wait_for_picture(STRIPVIEW_PICTURE)
         self.assertIsNone(viewer.proc.poll(), "ended without a key press")
 
         x, y, width, _ = map(int, viewer.xwindow("frame", viewer.window).stdout.split())

@@ -92,7 +92,7 @@ TEST(NoAllocation, WalkingEveryStrip)
     Strip strip = {6, {}};
     start_counting();
     first_strip(strip);
-    while (next_strip(strip, 5)) {
+    for (int i = 1; i < 5120 && next_strip(strip, 5); i++) {
     }
     EXPECT_EQ(stop_counting(), 0);
 }

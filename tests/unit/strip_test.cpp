@@ -108,7 +108,7 @@ TEST(NextStrip, ThreeValueSequenceOfFourCells)
     std::vector<Row> seen;
     do
         seen.push_back(cells_of(strip));
-    while (next_strip(strip, 3));
+    while (seen.size() <= expected.size() && next_strip(strip, 3));  // one past: a walk too long
     EXPECT_EQ(seen, expected);
 }
 
@@ -153,7 +153,7 @@ TEST(NextStrip, ProgramSizesHaveTheirCounts)
         Strip strip = {size.n, {}};
         first_strip(strip);
         int32_t count = 1;
-        while (next_strip(strip, size.k))
+        while (count <= size.count && next_strip(strip, size.k))  // stops one past a walk too long
             count++;
         EXPECT_EQ(count, size.count);
     }

@@ -1,0 +1,78 @@
+"""How the end-to-end cases wait for what they expect: each wait ends a few
+seconds after the moment the expected state should have been reached, and a
+failure says what differs first, not just that time ran out."""
+
+import os
+import select
+import shlex
+import signal
+import subprocess
+import time
+
+import expected_listings
+
+# A command that every program run goes through, such as a memory checker.
+RUN_UNDER = shlex.split(os.environ.get("STRIPS_RUN_UNDER", ""))
+# A memory checker makes a program many times slower in all it does.
+SLOWER = 10 if RUN_UNDER else 1
+# How long a program may take to end once it has been given what ends it.
+END_SECONDS = 2 * SLOWER
+# How long the output of a program still writing may pause.
+QUIET_SECONDS = 2 * SLOWER
+
+
+def read_listing(fd, expected, seen=b"", to_the_end=False):
+    """Reads fd (a pipe, or a terminal's master side) on from seen until it
+    has given all of expected, or with to_the_end until it ends as well.
+    Returns what it gave and "", or the first difference: at once when the
+    output parts from expected, else once it ends short or pauses too long."""
+    while True:
+        if not expected.startswith(seen[:len(expected)]) or len(seen) > len(expected):
+            return seen, expected_listings.difference(seen, expected)
+        if seen == expected and not to_the_end:
+            return seen, ""
+        if not select.select([fd], [], [], QUIET_SECONDS)[0]:
+            if seen == expected:
+                return seen, "the output did not end after its last line"
+            return seen, "the output stopped for %d s at line %d of %d" % (
+                QUIET_SECONDS, seen.count(b"\n"), expected.count(b"\n"))
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # a terminal whose other side has closed
+            chunk = b""
+        if not chunk:
+            return seen, expected_listings.difference(seen, expected)
+        seen += chunk
+
+
+def on_a_terminal(listing):
+    """What a terminal's output processing makes of a listing: CR LF for LF."""
+    return listing.replace(b"\n", b"\r\n")
+
+
+def wait_for_end(proc, what="the program", seconds=END_SECONDS):
+    """proc's exit status once it has ended; if it has not within seconds, it
+    is ended here and an assertion error says so."""
+    try:
+        return proc.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        raise AssertionError("%s was still running %g s after it should have ended"
+                             % (what, seconds)) from None
+
+
+def cpu_seconds(pid):
+    """The processor time process pid has used so far, or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def status_text(status):
+    if status < 0:
+        return "by signal %s" % signal.Signals(-status).name
+    return "with status %d" % status
