@@ -8,40 +8,21 @@ import unittest
 
 import expected_listings
 import waiting
-from waiting import END_SECONDS, RUN_UNDER
+from waiting import RUN_UNDER
 
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
-
-
-def run_listing(program, expected, args=()):
-    """Runs program with its output in a pipe and input from /dev/null; returns
-    its exit status, output and standard error once its listing has ended, or
-    ends it and fails at the first difference from expected."""
-    proc = subprocess.Popen(RUN_UNDER + [program, *args], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        seen, difference = waiting.read_listing(proc.stdout.fileno(), expected, to_the_end=True)
-        if difference:
-            raise AssertionError("%s: %s" % (os.path.basename(program), difference))
-        return waiting.wait_for_end(proc), seen, proc.stderr.read()
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        proc.stdout.close()
-        proc.stderr.close()
 
 
 class ExactOutput(unittest.TestCase):
     def test_striplist_bytes(self):
         expected = expected_listings.striplist()
         self.assertEqual(len(expected), 101411)
-        status, _, error = run_listing(STRIPLIST, expected)
+        status, _, error = waiting.run_listing([STRIPLIST], expected)
         self.assertEqual(status, 0)
         self.assertEqual(error, b"")
 
     def test_striplist_landmarks(self):
-        _, output, _ = run_listing(STRIPLIST, expected_listings.striplist())
+        _, output, _ = waiting.run_listing([STRIPLIST], expected_listings.striplist())
         lines = output.decode().split("\n")
         self.assertEqual(lines[0], "")
         self.assertEqual(lines[1], "  1 : 0 1 0 1 0 1 ")
@@ -57,14 +38,14 @@ class ExactOutput(unittest.TestCase):
         expected = expected_listings.patternlist()
         self.assertEqual(expected.count(b"\n"), 25)
         self.assertTrue(expected.endswith(b"25 : 0 1 2 3 2 3 "))
-        status, _, error = run_listing(PATTERNLIST, expected)
+        status, _, error = waiting.run_listing([PATTERNLIST], expected)
         self.assertEqual(status, 0)
         self.assertEqual(error, b"")
 
     def test_arguments_change_nothing(self):
         for program, expected in ((STRIPLIST, expected_listings.striplist()),
                                   (PATTERNLIST, expected_listings.patternlist())):
-            status, _, _ = run_listing(program, expected, ["--help", "-x", "5", ""])
+            status, _, _ = waiting.run_listing([program, "--help", "-x", "5", ""], expected)
             self.assertEqual(status, 0, program)
 
 
@@ -73,9 +54,8 @@ class OutputNotOnAScreen(unittest.TestCase):
         # A listing sent to a file or a pipe waits for no key, and leaves the input alone.
         for program in (STRIPLIST, PATTERNLIST):
             script = '"$@" >/dev/null; cat'
-            result = subprocess.run(["sh", "-c", script, "sh", *RUN_UNDER, program],
-                                    input=b"xyz\n", capture_output=True,
-                                    timeout=END_SECONDS)
+            result = waiting.run_briefly(["sh", "-c", script, "sh", *RUN_UNDER, program],
+                                         input=b"xyz\n")
             self.assertEqual(result.returncode, 0, program)
             self.assertEqual(result.stdout, b"xyz\n", program)
 
@@ -88,16 +68,20 @@ class WriteErrors(unittest.TestCase):
         traced_env = dict(os.environ,
                           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         if not RUN_UNDER:
-            # Only the first write fails; stdio has forgotten why by the final flush.
-            cases.append((["strace", "-o", "/dev/null", "-e", "inject=write:error=EIO:when=1"],
-                          "/dev/null", "Input/output error"))
+            first_write_fails = ["strace", "-o", "/dev/null", "-e", "inject=write:error=EIO:when=1"]
+            cases += [
+                # Only the first write fails; stdio has forgotten why by the final flush.
+                (first_write_fails, "/dev/null", "Input/output error"),
+                # Every later write fails too, for another reason: the first counts.
+                (first_write_fails, "/dev/full", "Input/output error"),
+            ]
         for wrapper, target, reason in cases:
             for program, name in ((STRIPLIST, "striplist"), (PATTERNLIST, "patternlist")):
-                with self.subTest(program=name, target=target), open(target, "wb") as out:
-                    result = subprocess.run(wrapper + RUN_UNDER + [program], stdout=out,
-                                            stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                            env=traced_env if wrapper else None,
-                                            timeout=END_SECONDS)
+                with self.subTest(program=name, target=target, wrapper=wrapper[:1]), \
+                        open(target, "wb") as out:
+                    result = waiting.run_briefly(wrapper + RUN_UNDER + [program], stdout=out,
+                                                 stdin=subprocess.DEVNULL,
+                                                 env=traced_env if wrapper else None)
                     self.assertEqual(result.returncode, 1)
                     self.assertEqual(result.stderr.decode(),
                                      "%s: cannot write standard output: %s\n" % (name, reason))

@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 import expected_listings
+import waiting
 
 PACKAGE_SCRIPT, BUILD_DIR = sys.argv[1], sys.argv[2]
 TIMEOUT = 170
@@ -66,11 +67,9 @@ class DebianPackage(unittest.TestCase):
     def test_unpacked_listers_print_their_listings(self):
         for program, expected in (("striplist", expected_listings.striplist()),
                                   ("patternlist", expected_listings.patternlist())):
-            result = subprocess.run([os.path.join(self.root, "usr/bin", program)],
-                                    stdin=subprocess.DEVNULL, capture_output=True,
-                                    timeout=TIMEOUT)
-            self.assertEqual(result.returncode, 0, program)
-            self.assertEqual(expected_listings.difference(result.stdout, expected), "", program)
+            status, _, _ = waiting.run_listing([os.path.join(self.root, "usr/bin", program)],
+                                               expected)
+            self.assertEqual(status, 0, program)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import termios
 import time
 import unittest
 
+import waiting
 from terminal_test import MOST_OUTPUT, Terminal, take_terminal
 from waiting import END_SECONDS
 
@@ -127,7 +128,7 @@ class Shell(Terminal):
         return int(self.value("echo $?"))
 
     def close(self):
-        self.proc.kill()
+        waiting.end_session(self.proc.pid)  # the shell and every job it started
         self.proc.wait()
         super().close()
 

@@ -126,9 +126,8 @@ class Session(Terminal):
         return waiting.wait_for_end(self.proc, os.path.basename(self.proc.args[0]))
 
     def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+        waiting.end_session(self.proc.pid)
+        self.proc.wait()
         super().close()
 
 

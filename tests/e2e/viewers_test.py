@@ -24,8 +24,10 @@ STRIPVIEW = STRIPBOOK = XWINDOW = SCREENSHOTS = DOCS = None
 TIMEOUT = 60
 WIDTH, HEIGHT = 800, 600
 # A window whose picture has not changed for this long, while its program used
-# almost no processor time, shows what it is going to show.
+# almost no processor time, shows what it is going to show; so does one whose
+# program has been busy for longer without showing a new frame.
 STILL_SECONDS = 1.0
+BUSY_STILL_SECONDS = 3.0 * waiting.SLOWER
 
 
 # --- expected pictures -----------------------------------------------------------
@@ -184,6 +186,9 @@ class XServer:
 class Viewer:
     """One run of a viewer, with its window once it is mapped."""
 
+    end_seconds = waiting.END_SECONDS  # how long it may take to end once it should
+    busy_still_seconds = BUSY_STILL_SECONDS
+
     def __init__(self, program, args=(), display=None, ignored=(), env=None):
         self.display = display or os.environ["DISPLAY"]
         env = dict(env or os.environ, DISPLAY=self.display)
@@ -231,27 +236,34 @@ class Viewer:
     def wait_for_picture(self, expected):
         """The window's picture once it equals expected. Otherwise an assertion
         error with the first difference, as soon as the window has stood still
-        (the same picture for STILL_SECONDS, its program nearly idle meanwhile)
-        or the program has ended."""
-        end = time.monotonic() + TIMEOUT
-        seen, since, cpu = self.grab(), time.monotonic(), waiting.cpu_seconds(self.proc.pid)
+        (no new frame for STILL_SECONDS with its program nearly idle meanwhile,
+        or for BUSY_STILL_SECONDS) or the program has ended."""
+        seen = self.grab()
+        since = looked = time.monotonic()  # when seen came; when cpu was read
+        cpu = self.cpu_seconds()
         while seen != expected:
             if self.proc.poll() is not None:
                 raise AssertionError("the viewer ended %s; its window showed: %s" % (
                     waiting.status_text(self.proc.returncode),
                     describe_difference(seen, expected)))
-            if time.monotonic() > end:
-                raise AssertionError(describe_difference(seen, expected))
             time.sleep(0.05)
-            latest, now, used = self.grab(), time.monotonic(), waiting.cpu_seconds(self.proc.pid)
+            latest, now = self.grab(), time.monotonic()
             if latest != seen:
-                seen, since, cpu = latest, now, used
-            elif now - since >= STILL_SECONDS:
-                if cpu is not None and used is not None and used - cpu < 0.1 * (now - since):
-                    raise AssertionError("the window stood still showing a wrong picture: "
-                                         + describe_difference(seen, expected))
-                since, cpu = now, used
+                seen, since, looked = latest, now, now
+                cpu = self.cpu_seconds()
+                continue
+            if now - looked >= STILL_SECONDS:
+                used = self.cpu_seconds()
+                idle = None not in (cpu, used) and used - cpu < 0.1 * (now - looked)
+                if idle or now - since >= self.busy_still_seconds:
+                    raise AssertionError("no new frame for %.1f s: %s" % (
+                        now - since, describe_difference(seen, expected)))
+                looked, cpu = now, used
         return seen
+
+    def cpu_seconds(self):
+        """The processor time the program has used, or None where it is not known."""
+        return waiting.cpu_seconds(self.proc.pid)
 
     def still_running_after(self, seconds):
         try:
@@ -268,7 +280,7 @@ class Viewer:
 
     def wait_for_exit(self):
         """The exit status; anything the program wrote goes to our standard error."""
-        status = waiting.wait_for_end(self.proc, "the viewer")
+        status = waiting.wait_for_end(self.proc, "the viewer", self.end_seconds)
         sys.stderr.write(self.proc.stdout.read().decode(errors="replace"))
         sys.stderr.write(self.proc.stderr.read().decode(errors="replace"))
         self.proc.stdout.close()

@@ -14,7 +14,7 @@ import expected_listings
 # A command that every program run goes through, such as a memory checker.
 RUN_UNDER = shlex.split(os.environ.get("STRIPS_RUN_UNDER", ""))
 # A memory checker makes a program many times slower in all it does.
-SLOWER = 10 if RUN_UNDER else 1
+SLOWER = 5 if RUN_UNDER else 1
 # How long a program may take to end once it has been given what ends it.
 END_SECONDS = 2 * SLOWER
 # How long the output of a program still writing may pause.
@@ -45,6 +45,25 @@ def read_listing(fd, expected, seen=b"", to_the_end=False):
         seen += chunk
 
 
+def run_listing(command, expected):
+    """Runs a lister with its output in a pipe and input from /dev/null; returns
+    its exit status, output and standard error once its listing has ended, or
+    ends it and fails at the first difference from expected."""
+    proc = subprocess.Popen(RUN_UNDER + command, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        seen, difference = read_listing(proc.stdout.fileno(), expected, to_the_end=True)
+        if difference:
+            raise AssertionError("%s: %s" % (os.path.basename(command[0]), difference))
+        return wait_for_end(proc), seen, proc.stderr.read()
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        proc.stdout.close()
+        proc.stderr.close()
+
+
 def on_a_terminal(listing):
     """What a terminal's output processing makes of a listing: CR LF for LF."""
     return listing.replace(b"\n", b"\r\n")
@@ -60,6 +79,41 @@ def wait_for_end(proc, what="the program", seconds=END_SECONDS):
         proc.wait()
         raise AssertionError("%s was still running %g s after it should have ended"
                              % (what, seconds)) from None
+
+
+def end_session(sid):
+    """Kills every process of session sid, the jobs a shell started included:
+    a program that hangs must not go on after its case, busy or holding a
+    terminal."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                session = int(stat.read().rsplit(")", 1)[1].split()[3])
+            if session == sid:
+                os.kill(int(entry), signal.SIGKILL)
+        except (OSError, ValueError):
+            pass  # gone meanwhile
+
+
+def run_briefly(command, seconds=END_SECONDS, input=None, **kwargs):
+    """subprocess.run with output captured, in a session of its own; what is
+    still running of it after seconds is killed, its children too, and an
+    assertion error says so."""
+    kwargs.setdefault("stdout", subprocess.PIPE)
+    kwargs.setdefault("stderr", subprocess.PIPE)
+    if input is not None:
+        kwargs["stdin"] = subprocess.PIPE
+    proc = subprocess.Popen(command, start_new_session=True, **kwargs)
+    try:
+        out, err = proc.communicate(input, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("%s was still running after %g s" % (shlex.join(command), seconds))
+    finally:
+        end_session(proc.pid)
+        proc.wait()
+    return subprocess.CompletedProcess(command, proc.returncode, out, err)
 
 
 def cpu_seconds(pid):

@@ -64,6 +64,14 @@ class Listers(unittest.TestCase):
 class WindowsViewer(Viewer):
     """A viewer run by Wine, with its output files beside it."""
 
+    # Wine takes seconds to start a program's window and to take a process
+    # down, and runs the program in a process of its own, not the one started.
+    end_seconds = 20
+    busy_still_seconds = 10
+
+    def cpu_seconds(self):
+        return None
+
     def __init__(self, program, env=None):
         self.folder = os.path.dirname(program)
         super().__init__("wine", [program], env=env)
