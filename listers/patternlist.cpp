@@ -1,11 +1,13 @@
 // patternlist: the canonical patterns of six cells that use exactly four values.
 
+#include "buffer_output.h"
 #include "finish_output.h"
 #include "pattern_search.h"
 #include "read_key.h"
 
 int main()
 {
+    buffer_output();
     list_patterns();
     finish_output("patternlist");
     read_key();

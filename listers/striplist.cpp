@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "buffer_output.h"
 #include "finish_output.h"
 #include "listing_line.h"
 #include "read_key.h"
@@ -16,6 +17,7 @@ int main()
     Strip strip = {cells, {}};
     int32_t number = 0;
 
+    buffer_output();
     first_strip(strip);
     do {
         number++;

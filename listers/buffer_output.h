@@ -1,0 +1,8 @@
+// Standard output in whole blocks, wherever it goes.
+#pragma once
+
+// Gives standard output a full buffer of our own. Left to itself, stdio writes
+// a terminal a line at a time and the Windows C run time a console at every
+// call, which makes a listing many times slower to reach the screen. Call it
+// before anything is written; finish_output flushes what is left.
+void buffer_output();
