@@ -4,6 +4,8 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
+import threading
 import unittest
 
 import expected_listings
@@ -58,6 +60,36 @@ class OutputNotOnAScreen(unittest.TestCase):
                                          input=b"xyz\n")
             self.assertEqual(result.returncode, 0, program)
             self.assertEqual(result.stdout, b"xyz\n", program)
+
+
+class OutputInBlocks(unittest.TestCase):
+    @unittest.skipIf(RUN_UNDER, "counts the program's own writes")
+    def test_a_terminal_gets_the_listing_in_as_few_writes_as_a_pipe(self):
+        def writes_to(stdout):
+            with tempfile.NamedTemporaryFile() as log:
+                waiting.run_briefly(["strace", "-o", log.name, "-e", "trace=write", STRIPLIST],
+                                    stdin=subprocess.DEVNULL, stdout=stdout)
+                return sum(1 for line in open(log.name) if line.startswith("write(1,"))
+        master, slave = os.openpty()
+        try:
+            reader = threading.Thread(target=lambda: drain(master), daemon=True)
+            reader.start()
+            on_a_terminal = writes_to(slave)
+        finally:
+            os.close(slave)
+        on_a_pipe = writes_to(subprocess.PIPE)
+        self.assertLessEqual(on_a_pipe, 30)
+        self.assertLessEqual(on_a_terminal, on_a_pipe + 3)
+
+
+def drain(fd):
+    """Reads fd until its other side has closed, so that no write blocks."""
+    try:
+        while os.read(fd, 65536):
+            pass
+    except OSError:
+        pass
+    os.close(fd)
 
 
 class WriteErrors(unittest.TestCase):

@@ -14,7 +14,7 @@ import time
 import unittest
 
 import waiting
-from terminal_test import MOST_OUTPUT, Terminal, take_terminal
+from terminal_test import MOST_OUTPUT, Terminal, cost_over, take_terminal
 from waiting import END_SECONDS
 
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
@@ -153,11 +153,14 @@ class JobControl(unittest.TestCase):
         self.shell.kill_job()
         self.assert_terminal_normal()
 
-    def test_in_the_background_then_killed(self):
+    def test_in_the_background_waits_at_no_cost_then_killed(self):
         self.shell.type(STRIPLIST.encode() + b" &\r")
         self.shell.expect(re.escape(b"*** 5120 "))
         time.sleep(0.3)  # into its wait
         self.shell.job = int(self.shell.value("echo $!"))
+        wakeups, cpu = cost_over(self.shell.job, 2)
+        self.assertLess(wakeups, 20, "a job in the background wakes too often")
+        self.assertLess(cpu, 0.05, "a job in the background costs processor time")
         self.shell.kill_job()
         self.assert_terminal_normal()
 

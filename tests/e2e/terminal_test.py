@@ -108,22 +108,38 @@ class Terminal:
 
 
 class Session(Terminal):
-    """A program run with the pseudo-terminal as its controlling terminal, and
-    with the signals in ignored set to be ignored, as nohup does."""
+    """A program run in a session of its own with the pseudo-terminal as its
+    controlling terminal (or, with controlling False, as a terminal that is not
+    its controlling one), with the signals in ignored set to be ignored, as
+    nohup does, and the terminal's mode first changed by set_mode."""
 
-    def __init__(self, program, ignored=()):
+    def __init__(self, program, ignored=(), controlling=True, command=None,
+                 set_mode=lambda mode: None):
         super().__init__()
+        mode = termios.tcgetattr(self.slave)
+        set_mode(mode)
+        termios.tcsetattr(self.slave, termios.TCSANOW, mode)
+        self.mode_before = termios.tcgetattr(self.slave)
 
         def child_setup():
-            take_terminal()
+            if controlling:
+                take_terminal()
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
             for sig in ignored:
                 signal.signal(sig, signal.SIG_IGN)
         self.proc = subprocess.Popen(
-            [program], stdin=self.slave, stdout=self.slave, stderr=self.slave,
+            command or [program], stdin=self.slave, stdout=self.slave, stderr=self.slave,
             start_new_session=True, preexec_fn=child_setup)
+        self.pid = self.proc.pid  # the lister's own, unless a command runs it
 
     def wait(self):
         return waiting.wait_for_end(self.proc, os.path.basename(self.proc.args[0]))
+
+    def still_waiting_after(self, seconds):
+        """True when the program is still running, its terminal in key mode,
+        after seconds."""
+        self.read_for(seconds)
+        return self.proc.poll() is None and self.in_key_mode()
 
     def close(self):
         waiting.end_session(self.proc.pid)
@@ -155,10 +171,10 @@ class KeyRead(unittest.TestCase):
 
     def test_a_key_is_one_key_however_its_bytes_arrive(self):
         # (bytes typed, each after this many seconds); nothing may be left for the shell.
-        arrow, f5, e_acute = b"\x1b[A", b"\x1b[15~", "\u00e9".encode()
-        cases = ((arrow, 0), (b"\x1bOP", 0), (f5, 0), (e_acute, 0), (b"\x1b[[A", 0),
-                 (arrow, 0.15), (f5, 0.15), (e_acute, 0.15),
-                 (b"\x13", 0), (b"\x11", 0))  # Ctrl-S and Ctrl-Q are keys too
+        shapes = (b"\x1b[A", b"\x1bOP", b"\x1b[15~", b"\x1b[1;5C", b"\x1b[[A", b"\x1bx",
+                  "\u00e9".encode(), "\u20ac".encode(), "\U0001d11e".encode())
+        cases = [(key, gap) for key in shapes for gap in (0, 0.15)] + [
+            (b"\x13", 0), (b"\x11", 0)]  # Ctrl-S and Ctrl-Q are keys too
         for key, gap in cases:
             with self.subTest(key=key, gap=gap):
                 session = self.start()
@@ -187,13 +203,15 @@ class KeyRead(unittest.TestCase):
     def test_interrupted_wait_restores_terminal_and_dies_of_the_signal(self):
         # (key typed or signal sent); every signal that ends a program by default.
         cases = [(b"\x03", signal.SIGINT), (b"\x1c", signal.SIGQUIT)] + [
-            (None, sig) for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1,
-                                    signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+            (None, sig) for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM,
+                                    signal.SIGHUP, signal.SIGUSR1, signal.SIGUSR2,
+                                    signal.SIGALRM, signal.SIGPIPE, signal.SIGVTALRM,
                                     signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ,
-                                    signal.SIGRTMIN)]
+                                    signal.SIGPOLL)] + [
+            (None, sig) for sig in range(signal.SIGRTMIN, signal.SIGRTMAX + 1)]
         for keys, sig in cases:
-            with self.subTest(signal=sig.name if hasattr(sig, "name") else sig):
-                session = self.start()
+            with self.subTest(signal=sig.name if hasattr(sig, "name") else sig, keys=keys):
+                session = self.start(PATTERNLIST)
                 if keys:
                     session.type(keys)
                 else:
@@ -212,6 +230,115 @@ class KeyRead(unittest.TestCase):
                 session.type(b"k")
                 self.assertEqual(session.wait(), 0)
                 self.assertEqual(session.mode(), session.mode_before)
+
+
+def cost(pid):
+    """(wake-ups, processor seconds) of process pid so far."""
+    with open("/proc/%d/status" % pid) as status:
+        switches = sum(int(line.split()[1]) for line in status
+                       if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")))
+    return switches, waiting.cpu_seconds(pid)
+
+
+def cost_over(pid, seconds):
+    """(wake-ups, processor seconds) of process pid over the next seconds."""
+    before = cost(pid)
+    time.sleep(seconds)
+    after = cost(pid)
+    return after[0] - before[0], after[1] - before[1]
+
+
+class KeyReadCases(unittest.TestCase):
+    """The key wait where it is easy to get wrong: run from a script, on a
+    terminal that is not the controlling one, paste, and what waiting costs."""
+
+    def start(self, **kwargs):
+        session = Session(PATTERNLIST, **kwargs)
+        self.addCleanup(session.close)
+        session.read_listing(expected_listings.patternlist())
+        self.assertTrue(session.wait_for_key_mode(session.proc), "never entered key mode")
+        return session
+
+    def test_run_from_a_script_one_key_ends_it(self):
+        # sh runs it in its own process group: the lister leads no group.
+        command = ["sh", "-c", '"$0"; echo "[done $?]"', PATTERNLIST]
+        session = self.start(command=command)
+        session.read_for(0.3)
+        self.assertNotIn(b"[done", session.output, "did not wait for a key")
+        session.type(b"k")
+        self.assertTrue(session.read_until(b"[done 0]"), session.output[-100:])
+        self.assertEqual(session.wait(), 0)
+        self.assertEqual(session.mode(), session.mode_before)
+
+    def test_a_terminal_that_is_not_the_controlling_one(self):
+        # It cannot send signals: its interrupt and quit keys end the program as
+        # the signals would; its suspend key is a key like any other.
+        def intr_is_ctrl_x(mode):
+            mode[6][termios.VINTR] = b"\x18"
+
+        def no_signal_keys(mode):
+            mode[3] &= ~termios.ISIG
+
+        def as_found(mode):
+            pass
+        cases = [  # (mode, keys typed, exit status)
+            (as_found, b"k", 0), (as_found, b"\x03", -signal.SIGINT),
+            (as_found, b"\x1c", -signal.SIGQUIT), (as_found, b"\x1a", 0),
+            (intr_is_ctrl_x, b"\x18", -signal.SIGINT), (intr_is_ctrl_x, b"\x03", 0),
+            (no_signal_keys, b"\x03", 0)]
+        for set_mode, keys, status in cases:
+            with self.subTest(mode=set_mode.__name__, keys=keys):
+                session = self.start(controlling=False, set_mode=set_mode)
+                self.assertTrue(session.still_waiting_after(0.3), "did not wait for a key")
+                session.type(keys)
+                self.assertEqual(session.wait(), status)
+                self.assertEqual(session.mode(), session.mode_before)
+                self.assertEqual(pending_input(session.slave), 0)
+
+    def test_an_interrupt_key_ignored_at_start_stays_ignored(self):
+        session = self.start(controlling=False, ignored=(signal.SIGINT,))
+        session.type(b"\x03")
+        self.assertTrue(session.still_waiting_after(0.3), "ended by an ignored interrupt")
+        session.type(b"k")
+        self.assertEqual(session.wait(), 0)
+
+    def test_a_paste_is_discarded_however_it_arrives(self):
+        # As a terminal emulator writes a paste: 128 bytes at a time, apart.
+        session = self.start()
+        session.type(b"k")
+        for _ in range(12):
+            time.sleep(0.01)
+            session.type(b"echo pasted; " * 10)
+        self.assertEqual(session.wait(), 0)
+        self.assertEqual(pending_input(session.slave), 0)
+        self.assertEqual(session.mode(), session.mode_before)
+
+    def test_one_key_ends_it_at_once_and_a_stream_that_never_stops_does_not_hold_it(self):
+        session = self.start()
+        session.type(b"k")
+        started = time.monotonic()
+        self.assertEqual(session.wait(), 0)
+        self.assertLess(time.monotonic() - started, 0.5, "one key did not end it at once")
+
+        session = self.start()
+        session.type(b"k")
+        started = time.monotonic()
+        while session.proc.poll() is None and time.monotonic() - started < 6:
+            session.type(b"x")
+            time.sleep(0.02)
+        self.assertIsNotNone(session.proc.poll(), "held for ever by input that never stops")
+        self.assertLess(time.monotonic() - started, 3.5)
+        self.assertEqual(session.wait(), 0)
+
+    def test_waiting_for_the_rest_of_a_key_costs_nothing(self):
+        session = self.start()
+        session.type(b"\x1b[1;")  # a key begun: the rest may take half a second
+        time.sleep(0.05)
+        wakeups, cpu = cost_over(session.pid, 0.3)
+        self.assertLess(wakeups, 10)
+        self.assertLess(cpu, 0.05)
+        self.assertEqual(session.wait(), 0)
+
 
 
 class InputNotATerminal(unittest.TestCase):
@@ -250,8 +377,10 @@ class InputNotATerminal(unittest.TestCase):
                 screen, proc = self.start(PATTERNLIST, read_end)
                 os.close(read_end)
                 screen.read_listing(listing_of(PATTERNLIST))
-                time.sleep(0.5)
+                wakeups, cpu = cost_over(proc.pid, 0.5)
                 self.assertIsNone(proc.poll(), "ended before any input arrived")
+                self.assertLess(wakeups, 10, "waiting on the pipe costs wake-ups")
+                self.assertLess(cpu, 0.05, "waiting on the pipe costs processor time")
                 os.write(write_end, b"q")
                 self.assertEqual(waiting.wait_for_end(proc), 0)
                 os.close(write_end)
