@@ -15,7 +15,7 @@ import unittest
 
 import waiting
 from terminal_test import MOST_OUTPUT, Terminal, cost_over, take_terminal
-from waiting import END_SECONDS
+from waiting import END_SECONDS, QUIET_SECONDS
 
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
 TIMEOUT = 10
@@ -56,17 +56,23 @@ class Shell(Terminal):
         self.seen = 0  # how much of the output earlier expectations used up
         self.run(setup)
 
-    def expect(self, pattern, seconds=TIMEOUT):
+    def expect(self, pattern, quiet=QUIET_SECONDS, seconds=TIMEOUT):
         """The first match of the regular expression pattern in the output not
-        used up yet, or an assertion error with the output's tail: once seconds
-        have passed, or at once when more has come than any listing holds."""
+        used up yet, or an assertion error with the output's tail: once the
+        output has been quiet for quiet seconds or seconds have passed, or at
+        once when more has come than any listing holds."""
         end = time.monotonic() + seconds
+        last_change, length = time.monotonic(), len(self.output)
         while True:
             match = re.compile(pattern).search(self.output, self.seen)
             if match:
                 self.seen = match.end()
                 return match
-            if time.monotonic() > end or len(self.output) - self.seen > MOST_OUTPUT:
+            now = time.monotonic()
+            if len(self.output) != length:
+                last_change, length = now, len(self.output)
+            if (now > end or now - last_change > quiet
+                    or len(self.output) - self.seen > MOST_OUTPUT):
                 raise AssertionError("%r never came; the terminal shows %r"
                                      % (pattern, self.output[-400:]))
             self.read_for(0.1)
@@ -167,7 +173,7 @@ class JobControl(unittest.TestCase):
     def test_timeout_in_a_script_ends_it(self):
         started = time.monotonic()
         self.shell.type(b"bash -c 'timeout 2 %s; echo \"[$?]\"'\r" % STRIPLIST.encode())
-        self.shell.expect(rb"\[124\]")
+        self.shell.expect(rb"\[124\]", quiet=6)  # timeout's 2 s pass in silence
         self.assertLess(time.monotonic() - started, 6)
         self.assert_terminal_normal()
 

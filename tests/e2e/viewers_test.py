@@ -27,6 +27,8 @@ WIDTH, HEIGHT = 800, 600
 # almost no processor time, shows what it is going to show; so does one whose
 # program has been busy for longer without showing a new frame.
 STILL_SECONDS = 1.0
+# How long a viewer may take to map its window, Wine's start included.
+WINDOW_SECONDS = 15 * waiting.SLOWER
 BUSY_STILL_SECONDS = 3.0 * waiting.SLOWER
 
 
@@ -209,7 +211,7 @@ class Viewer:
         xdotool(*args, display=self.display)
 
     def wait_for_window(self):
-        end = time.monotonic() + TIMEOUT
+        end = time.monotonic() + WINDOW_SECONDS
         while self.window is None:
             if self.proc.poll() is not None:
                 raise AssertionError("viewer ended before its window appeared: %r"
@@ -296,9 +298,18 @@ class Viewer:
 
 
 class ViewerTest(unittest.TestCase):
+    def own(self, viewer):
+        """Stops, by the end of the test, the viewer just started; and stops at
+        once the one started before it, which a failed subtest may leave
+        running, so that only one window is looked for at a time."""
+        for earlier in getattr(self, "viewers", []):
+            earlier.stop()
+        self.viewers = [viewer]
+        self.addCleanup(viewer.stop)
+        return viewer
+
     def start(self, program, args=(), display=None, ignored=()):
-        viewer = Viewer(program, args, display, ignored)
-        self.addCleanup(viewer.stop)  # before anything can fail
+        viewer = self.own(Viewer(program, args, display, ignored))
         viewer.wait_for_window()
         return viewer
 
@@ -450,8 +461,7 @@ class DeepScreen(ViewerTest):
         for program, name, first in ((STRIPVIEW, "stripview", STRIPVIEW_PICTURE),
                                      (STRIPBOOK, "stripbook", STRIPBOOK_PAGES[0])):
             with self.subTest(program=name):
-                viewer = Viewer(program, display=display)
-                self.addCleanup(viewer.stop)
+                viewer = self.own(Viewer(program, display=display))
                 end = time.monotonic() + TIMEOUT
                 while viewer.proc.poll() is None and time.monotonic() < end:
                     found = viewer.xwindow("find", check=False)

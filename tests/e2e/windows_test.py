@@ -7,10 +7,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import expected_listings
 import viewers_test
+import waiting
 from viewers_test import STRIPBOOK_PAGES, STRIPVIEW_PICTURE, Viewer, ViewerTest, xdotool
 
 WINDOWS_BUILD = XWINDOW = PREFIX = None  # from the command line
@@ -40,25 +42,34 @@ class Listers(unittest.TestCase):
                 self.assertEqual(
                     expected_listings.difference(result.stdout, text_mode(expected)), "")
 
-    def test_in_a_console_it_waits_for_one_key(self):
-        # wineconsole gives the program a console window of its own, which
-        # takes keys as any window does.
-        program = os.path.join(WINDOWS_BUILD, "listers", "patternlist.exe")
-        console = subprocess.Popen(["wineconsole", program], env=wine_env(),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def test_in_a_console_it_waits_for_one_key_and_drops_what_follows_it(self):
+        # wineconsole gives cmd a console window of its own, which takes keys
+        # as any window does. After the lister, cmd reads a line from the same
+        # console into a file: what was typed after the key must not be in it.
+        program = subprocess.run(["winepath", "-w", os.path.join(WINDOWS_BUILD, "listers",
+                                                                 "patternlist.exe")],
+                                 env=wine_env(), capture_output=True, text=True,
+                                 timeout=TIMEOUT).stdout.strip()
+        line_file = os.path.join(PREFIX, "drive_c", "line.txt")
+        console = subprocess.Popen(
+            ["wineconsole", "cmd", "/c", '%s & set /p line= & echo [%%line%%]> C:\\line.txt'
+             % program], env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(console.wait)
         self.addCleanup(console.kill)
-        found = subprocess.run(["xdotool", "search", "--sync", "--name", "patternlist"],
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "cmd.exe"],
                                capture_output=True, timeout=TIMEOUT)
         window = found.stdout.split()[0].decode()
-        try:
-            console.wait(timeout=2)
-            self.fail("ended without a key")
-        except subprocess.TimeoutExpired:
-            pass
+        time.sleep(2)
+        self.assertIsNone(console.poll(), "ended without a key")
+        self.assertFalse(os.path.exists(line_file), "the lister did not wait for a key")
         xdotool("windowfocus", window)
-        xdotool("key", "k")
-        self.assertEqual(console.wait(timeout=TIMEOUT), 0)
+        xdotool("type", "--delay", "30", "kabcdef")  # the key, and more typed after it
+        time.sleep(1)
+        xdotool("type", "--delay", "30", "xyz")
+        xdotool("key", "Return")
+        self.assertEqual(waiting.wait_for_end(console, "the console", 20), 0)
+        with open(line_file) as line:
+            self.assertEqual(line.read().strip(), "[xyz]")
 
 
 class WindowsViewer(Viewer):
@@ -87,9 +98,7 @@ class Viewers(ViewerTest):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
         program = shutil.copy(os.path.join(WINDOWS_BUILD, "viewers", name + ".exe"), folder)
-        viewer = WindowsViewer(program, env or wine_env())
-        self.addCleanup(viewer.stop)
-        return viewer
+        return self.own(WindowsViewer(program, env or wine_env()))
 
     def test_stripview_shows_its_picture_and_ends_on_a_key_or_a_close_leaving_no_files(self):
         for ending in ("key", "close"):
