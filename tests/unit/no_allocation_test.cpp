@@ -11,13 +11,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bounded_pause.h"
 #include "canvas.h"
 #include "draw_strip.h"
 #include "grid_cursor.h"
 #include "pattern_search.h"
 #include "software_canvas.h"
 #include "strip.h"
-#include "wait_key_or_quit.h"
 
 static bool counting;
 static int allocations;
@@ -142,7 +142,7 @@ TEST(NoAllocation, Pause)
     SDL_PushEvent(&release);
     SDL_PushEvent(&press);
     start_counting();
-    wait_key_or_quit();
+    bounded_pause();
     EXPECT_EQ(stop_counting(), 0);
     SDL_Quit();
 }

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
+#include "bounded_pause.h"
 #include "canvas.h"
-#include "wait_key_or_quit.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(Pause, OtherEventsAreConsumedAndAKeyPressEndsIt)
         push(key_event(SDL_KEYDOWN, modifier));
     push(key_event(SDL_KEYDOWN, SDLK_SPACE));
     push(key_event(SDL_KEYDOWN, SDLK_b));  // not reached: one press ends the pause
-    wait_key_or_quit();
+    bounded_pause();
     EXPECT_EQ(queued(), 1);
     EXPECT_EQ(next_type(), SDL_KEYDOWN);
 }
@@ -109,7 +109,7 @@ TEST_F(Pause, KeysThatAreNoModifiersEndIt)
 {
     for (SDLKey key : {SDLK_a, SDLK_ESCAPE, SDLK_RETURN, SDLK_F1, SDLK_COMPOSE, SDLK_UNKNOWN}) {
         push(key_event(SDL_KEYDOWN, key));
-        wait_key_or_quit();
+        bounded_pause();
         EXPECT_EQ(queued(), 0) << "key " << key;
     }
 }
@@ -119,7 +119,7 @@ TEST_F(Pause, QuitRequestEndsIt)
     push(mouse_motion());
     push(of_type(SDL_QUIT));
     push(key_event(SDL_KEYDOWN, SDLK_b));
-    wait_key_or_quit();
+    bounded_pause();
     EXPECT_EQ(queued(), 1);
     EXPECT_EQ(next_type(), SDL_KEYDOWN);
 }
@@ -130,10 +130,10 @@ TEST_F(Pause, ReleaseOfTheEndingKeyIsDroppedByTheNextPause)
     push(key_event(SDL_KEYUP, SDLK_a));
     push(key_event(SDL_KEYDOWN, SDLK_b));
     push(key_event(SDL_KEYUP, SDLK_b));
-    wait_key_or_quit();
+    bounded_pause();
     EXPECT_EQ(queued(), 3);
     EXPECT_EQ(next_type(), SDL_KEYUP);
-    wait_key_or_quit();
+    bounded_pause();
     EXPECT_EQ(queued(), 1) << "the second pause ended on a key release";
 }
 
