@@ -145,4 +145,4 @@ class WriteErrors(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    waiting.main()

@@ -218,4 +218,4 @@ class JobControl(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    waiting.main()

@@ -387,4 +387,4 @@ class InputNotATerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    waiting.main()

@@ -561,7 +561,7 @@ if __name__ == "__main__":
     # the tests, and a viewer starting just then would find no display.
     hold = subprocess.Popen([XWINDOW, "hold"], stdin=subprocess.PIPE)
     try:
-        unittest.main(argv=sys.argv[:1], verbosity=2)
+        waiting.main()
     finally:
         hold.stdin.close()
         hold.wait()

@@ -7,7 +7,9 @@ import select
 import shlex
 import signal
 import subprocess
+import sys
 import time
+import unittest
 
 import expected_listings
 
@@ -19,6 +21,14 @@ SLOWER = 5 if RUN_UNDER else 1
 END_SECONDS = 2 * SLOWER
 # How long the output of a program still writing may pause.
 QUIET_SECONDS = 2 * SLOWER
+
+
+def main(exit=True):
+    """Runs the cases of the calling script. Under a memory checker the run
+    stops at its first failure: the same cases without it report every
+    difference, and each further failure would cost the slowed-down program's
+    waits again."""
+    return unittest.main(argv=sys.argv[:1], verbosity=2, failfast=bool(RUN_UNDER), exit=exit)
 
 
 def read_listing(fd, expected, seen=b"", to_the_end=False):

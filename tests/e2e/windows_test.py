@@ -146,7 +146,7 @@ if __name__ == "__main__":
     subprocess.run(["wineboot", "-i"], env=wine_env(), capture_output=True, timeout=120)
     hold = subprocess.Popen([XWINDOW, "hold"], stdin=subprocess.PIPE)
     try:
-        result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+        result = waiting.main(exit=False).result
     finally:
         hold.stdin.close()
         hold.wait()
