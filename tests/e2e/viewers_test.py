@@ -555,6 +555,12 @@ if __name__ == "__main__":
     STRIPVIEW, STRIPBOOK, XWINDOW, SCREENSHOTS, DOCS = sys.argv[1:6]
     if not os.environ.get("DISPLAY"):
         sys.exit("viewers_test: needs an X display in DISPLAY (scripts/test.sh starts one)")
+    server = None
+    if RUN_UNDER:
+        # The checked run goes beside the plain one, which has DISPLAY to itself.
+        server = XServer()
+        os.environ["DISPLAY"] = server.display
+        SCREENSHOTS = os.path.join(SCREENSHOTS, "under-memcheck")
     os.makedirs(SCREENSHOTS, exist_ok=True)
     # A connection of our own for the whole run: an X server that resets when its
     # last client leaves (as xvfb-run starts it) would otherwise reset between
@@ -565,3 +571,5 @@ if __name__ == "__main__":
     finally:
         hold.stdin.close()
         hold.wait()
+        if server:
+            server.stop()
