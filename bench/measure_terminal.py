@@ -68,9 +68,11 @@ def tmux_seconds(command, environment=None, closing=None):
               "/dev/null"]
     env = dict(os.environ, **(environment or {}))
     times = []
-    # A session that outlives the runs keeps the server up; each run is a window.
+    # A session that outlives the runs keeps the server up; each run is a window,
+    # kept on the screen after its command ends so that its last line can be read.
     subprocess.run(server + ["new-session", "-d", "-s", "keep", "-x", "80", "-y", "24",
                              "sleep 3600"], check=True, env=env)
+    subprocess.run(server + ["set-option", "-g", "remain-on-exit", "on"], check=True, env=env)
     try:
         for _ in range(runs):
             stdin = "" if closing else " </dev/null"
@@ -88,6 +90,7 @@ def tmux_seconds(command, environment=None, closing=None):
             subprocess.run(server + ["wait-for", "done"], check=True)
             if not closing:
                 times.append(time.perf_counter() - started)
+            subprocess.run(server + ["kill-window", "-t", "keep:1"], check=True)
     finally:
         subprocess.run(server + ["kill-server"], capture_output=True)
     return statistics.median(times)
@@ -114,7 +117,9 @@ if windows:
         wine = {"WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
         subprocess.run(["wineboot", "-i"], env=dict(os.environ, **wine), capture_output=True)
         under_wine = tmux_seconds("wine " + shlex.quote(exe), wine, "*** 5120")
-        started_only = tmux_seconds("wine cmd /c echo '*** 5120'", wine, "*** 5120")
+        # Wine's console puts the screen back when its program ends, so this one
+        # waits for the key too.
+        started_only = tmux_seconds("wine cmd /c 'echo *** 5120 & pause'", wine, "*** 5120")
         subprocess.run(["wineserver", "-k"], env=dict(os.environ, **wine))
     print("| median time to the closing line in tmux under Wine, %d runs | %.2f s | %.2f s "
           "(Wine starting a program that writes the closing line alone) |"
