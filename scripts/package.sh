@@ -6,9 +6,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/package}
 
+# The same package bit for bit whoever builds it, wherever and whenever: the
+# umask that dpkg-buildpackage sets (directories 0755, files 0644, whatever the
+# caller's), and every time in it taken, as Debian's tools take it, from the
+# change log's last entry unless the caller chose one.
+umask 022
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l cmake/debian/changelog -STimestamp)}
+export SOURCE_DATE_EPOCH
+
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flag() { dpkg-buildflags --get "$1"; }
 cppflags=$(flag CPPFLAGS)  # CMake reads no CPPFLAGS of its own
+# dpkg-buildflags maps the source folder out of the debugging information; the
+# build folder (the compiler's working folder, in every object) is mapped to a
+# name of its own too, so that the build ID does not depend on where it is.
+mkdir -p "$dir"
+cppflags="$cppflags -ffile-prefix-map=$(cd "$dir" && pwd -P)=build"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DBUILD_TESTING=OFF \
   -DCMAKE_C_FLAGS="$(flag CFLAGS) $cppflags" -DCMAKE_CXX_FLAGS="$(flag CXXFLAGS) $cppflags" \

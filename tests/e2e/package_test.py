@@ -2,10 +2,15 @@
 (scripts/package.sh), checked by lintian, unpacked into a temporary folder, and
 its console programs run from there."""
 
+import io
 import os
+import pwd
+import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
+import time
 import unittest
 
 import expected_listings
@@ -23,8 +28,9 @@ SDL_ON_THE_LOADER_PATH = {"libsdl1.2debian", "libsdl1.2-compat-shim"}
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # Built under a umask other than the usual one, which must not show.
         built = subprocess.run(["bash", PACKAGE_SCRIPT, BUILD_DIR], capture_output=True,
-                               text=True, timeout=TIMEOUT)
+                               text=True, timeout=TIMEOUT, preexec_fn=lambda: os.umask(0o002))
         assert built.returncode == 0, built.stderr[-3000:]
         cls.deb = built.stdout.strip()
         cls.work = tempfile.TemporaryDirectory()
@@ -63,6 +69,50 @@ class DebianPackage(unittest.TestCase):
         sdl_groups = [group for group in groups if any("sdl" in name for name in group)]
         self.assertEqual(len(sdl_groups), 1, groups)
         self.assertLessEqual(set(sdl_groups[0]), SDL_ON_THE_LOADER_PATH, groups)
+
+    def test_members_have_the_usual_owner_and_modes(self):
+        tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], check=True,
+                             capture_output=True, timeout=TIMEOUT).stdout
+        with tarfile.open(fileobj=io.BytesIO(tar)) as members:
+            for member in members:
+                expected = 0o755 if member.isdir() or "/bin/" in member.name else 0o644
+                self.assertEqual((oct(member.mode), member.uid, member.gid),
+                                 (oct(expected), 0, 0), member.name)
+
+    def test_rebuilt_elsewhere_by_someone_else_later_it_is_the_same_bit_for_bit(self):
+        """Another copy of the source and another build folder, a umask, time zone
+        and locale of their own, another user where we may change to one, and
+        a second later: the same bytes."""
+        source = os.path.dirname(os.path.dirname(os.path.abspath(PACKAGE_SCRIPT)))
+        with tempfile.TemporaryDirectory() as work:
+            os.chmod(work, 0o755)
+            copy = os.path.join(work, "another-place", "strips")
+            shutil.copytree(source, copy, ignore=shutil.ignore_patterns("build", ".git"))
+            output = os.path.join(work, "output")
+            os.mkdir(output)
+            env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+            env.update(TZ="Pacific/Kiritimati", LC_ALL="C.UTF-8", HOME=work)
+            user = None
+            if os.geteuid() == 0:
+                user = pwd.getpwnam("nobody")
+                for folder, _, files in os.walk(work):
+                    for name in [folder] + [os.path.join(folder, f) for f in files]:
+                        os.lchown(name, user.pw_uid, user.pw_gid)
+
+            def as_someone_else():
+                os.umask(0o077)
+                if user:
+                    os.setgid(user.pw_gid)
+                    os.setuid(user.pw_uid)
+
+            time.sleep(1.1)
+            built = subprocess.run(["bash", os.path.join(copy, "scripts", "package.sh"), output],
+                                   capture_output=True, text=True, timeout=TIMEOUT, env=env,
+                                   preexec_fn=as_someone_else)
+            self.assertEqual(built.returncode, 0, built.stderr[-3000:])
+            with open(self.deb, "rb") as first, open(built.stdout.strip(), "rb") as second:
+                self.assertTrue(first.read() == second.read(),
+                                "the two builds differ: compare them with diffoscope")
 
     def test_unpacked_listers_print_their_listings(self):
         for program, expected in (("striplist", expected_listings.striplist()),
