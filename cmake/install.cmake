@@ -1,5 +1,5 @@
 # Installation into the usual places, and a Debian package of it; on Windows,
-# a zip of the programs with the licence and a short README.
+# the programs with the licence and a short README, for a zip.
 include(GNUInstallDirs)
 
 set(STRIPS_CONTACT "strips maintainers <maintainers@strips.example.org>")
@@ -11,13 +11,16 @@ if(STRIPS_VIEWERS)
   list(APPEND programs stripview stripbook)
 endif()
 
+# On Windows the text files have CR LF line ends, which every viewer there shows
+# as lines; scripts/windows.sh packs what is installed into the zip.
 if(WIN32)
   install(TARGETS ${programs} RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows/README.txt DESTINATION .)
-  set(CPACK_PACKAGE_FILE_NAME strips-${PROJECT_VERSION}-win64)
-  set(CPACK_GENERATOR ZIP)
-  include(CPack)
+  foreach(text LICENSE docs/windows/README.txt)
+    get_filename_component(name ${text} NAME_WLE)
+    configure_file(${PROJECT_SOURCE_DIR}/${text} ${PROJECT_BINARY_DIR}/text/${name}.txt
+      @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${PROJECT_BINARY_DIR}/text/${name}.txt DESTINATION .)
+  endforeach()
   return()
 endif()
 

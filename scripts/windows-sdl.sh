@@ -12,7 +12,12 @@ dir=$(cd "$1" && pwd)
 prefix=$dir/install
 host=x86_64-w64-mingw32
 
-if [ -e "$prefix/lib/libSDL.a" ] && [ -e "$prefix/lib/libSDLmain.a" ]; then
+# Built to be linked into programs, not to be a DLL: its functions are not
+# marked for export, so the programs export nothing. A build made otherwise
+# (by an earlier version of this script) is made again.
+flags="-g -O2 -DDECLSPEC="
+if [ -e "$prefix/lib/libSDL.a" ] && [ -e "$prefix/lib/libSDLmain.a" ] &&
+  [ "$(cat "$prefix/built-with" 2>/dev/null)" = "$flags" ]; then
   echo "$prefix"
   exit 0
 fi
@@ -46,9 +51,10 @@ echo "strips: building SDL 1.2 for Windows in $tree (log: $dir/build.log)" >&2
 if ! (
   cd "$tree"
   ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
-    CC=$host-gcc-posix
+    CC=$host-gcc-posix CFLAGS="$flags"
   make -j"$(nproc)"
   make install
+  echo "$flags" >"$prefix/built-with"
 ) >"$dir/build.log" 2>&1; then
   tail -n 30 "$dir/build.log" >&2
   echo "strips: SDL 1.2 for Windows did not build" >&2
