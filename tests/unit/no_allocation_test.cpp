@@ -1,7 +1,9 @@
 // The project's own code allocates nothing. This program is linked with
-// --wrap for the allocation functions, so that every call to them from code in
-// this link (ours and the test's, not SDL's or the C library's internals) comes
-// through the counters below.
+// --wrap for the C allocation functions, so that every call to them from code
+// in this link (ours and the test's, not SDL's or the C library's internals)
+// comes through the counters below; operator new and new[] are replaced here by
+// ones that allocate with malloc, and so are counted too, whatever size_t is
+// on the machine (its type is part of their link names).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 #include "bounded_pause.h"
@@ -26,8 +29,6 @@ extern "C" {
 void* __real_malloc(size_t);
 void* __real_calloc(size_t, size_t);
 void* __real_realloc(void*, size_t);
-void* __real__Znwm(size_t);
-void* __real__Znam(size_t);
 char* __real_strdup(const char*);
 
 void* __wrap_malloc(size_t n)
@@ -45,21 +46,39 @@ void* __wrap_realloc(void* p, size_t n)
     allocations += counting;
     return __real_realloc(p, n);
 }
-void* __wrap__Znwm(size_t n)
-{
-    allocations += counting;
-    return __real__Znwm(n);
-}
-void* __wrap__Znam(size_t n)
-{
-    allocations += counting;
-    return __real__Znam(n);
-}
 char* __wrap_strdup(const char* s)
 {
     allocations += counting;
     return __real_strdup(s);
 }
+}
+
+void* operator new(std::size_t n)
+{
+    void* p = std::malloc(n != 0 ? n : 1);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+void* operator new[](std::size_t n)
+{
+    return ::operator new(n);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
 }
 
 namespace {
