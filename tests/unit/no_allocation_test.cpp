@@ -1,9 +1,9 @@
 // The project's own code allocates nothing. This program is linked with
 // --wrap for the C allocation functions, so that every call to them from code
 // in this link (ours and the test's, not SDL's or the C library's internals)
-// comes through the counters below; operator new and new[] are replaced here by
-// ones that allocate with malloc, and so are counted too, whatever size_t is
-// on the machine (its type is part of their link names).
+// comes through the counters below. operator new and new[] are replaced here by
+// ones that count, rather than wrapped, for their link names depend on the
+// type of size_t on the machine.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -55,7 +55,8 @@ char* __wrap_strdup(const char* s)
 
 void* operator new(std::size_t n)
 {
-    void* p = std::malloc(n != 0 ? n : 1);
+    allocations += counting;
+    void* p = __real_malloc(n != 0 ? n : 1);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
