@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian whatever is needed and missing: "deps.sh run" for building
-# the programs, "deps.sh windows" for their Windows build, "deps.sh test" (the
-# default) for the whole test suite, the Windows build and its tests included.
+# the programs, "deps.sh windows" for their Windows build, "deps.sh cross" for
+# the cross-builds' chroot, "deps.sh test" (the default) for the whole test
+# suite, the Windows build and the cross-builds with their tests included.
 # As root it runs apt-get; otherwise it prints the command to run and fails.
 set -euo pipefail
 
@@ -14,9 +15,11 @@ windows=(
   dpkg-dev                       # apt-get source unpacks SDL 1.2's Debian source with it
   make                           # SDL 1.2's own build
 )
+cross=(debootstrap)             # a chroot for the cross-builds
 case "${1:-test}" in
   windows) packages+=("${windows[@]}") ;;
-  test) packages+=("${windows[@]}" wine wine64) ;;  # and Wine, to run it
+  cross) packages+=("${cross[@]}") ;;
+  test) packages+=("${windows[@]}" wine wine64 "${cross[@]}") ;;  # and Wine, to run it
 esac
 if [ "${1:-test}" = test ]; then
   packages+=(

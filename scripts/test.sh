@@ -68,3 +68,8 @@ cmake -S . -B build/plain -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 cmake --build build/plain --parallel
+
+# Other architectures: a 32-bit and a big-endian one, cross-built in a Debian
+# chroot of their own and tested under qemu-user.
+echo "== cross-builds for i386 and s390x, tested under qemu-user"
+bash scripts/cross.sh
