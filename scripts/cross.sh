@@ -25,12 +25,19 @@ packages=cmake,ninja-build,g++,g++-i686-linux-gnu,g++-s390x-linux-gnu,qemu-user,
 # are built there too (the two SDLs' development packages exclude each other).
 targets="libgtest-dev:i386 libsdl1.2-dev:i386 libgtest-dev:s390x"
 if [ "$(cat "$root/.made-with" 2>/dev/null)" != "$suite $packages $targets" ]; then
-  rm -rf "$root"
-  echo "strips: making a $suite chroot from $mirror" >&2
-  debootstrap --variant=minbase --include="$packages" "$suite" "$root" "$mirror" >&2
-  chroot "$root" /bin/sh -ec "dpkg --add-architecture i386; dpkg --add-architecture s390x
-    apt-get -qq update; DEBIAN_FRONTEND=noninteractive apt-get install -qq -y \
-    --no-install-recommends $targets" >&2
+  rm -rf "$root" && mkdir -p "$root"
+  log=$root.log
+  echo "strips: making a $suite chroot from $mirror (log: $log)" >&2
+  if ! {
+    debootstrap --variant=minbase --include="$packages" "$suite" "$root" "$mirror" &&
+      chroot "$root" /bin/sh -ec "dpkg --add-architecture i386; dpkg --add-architecture s390x
+        apt-get -qq update; DEBIAN_FRONTEND=noninteractive apt-get install -qq -y \
+        --no-install-recommends $targets"
+  } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "strips: the chroot for the cross-builds could not be made" >&2
+    exit 1
+  fi
   echo "$suite $packages $targets" >"$root/.made-with"
 fi
 
