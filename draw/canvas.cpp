@@ -71,6 +71,12 @@ void open_canvas(const char* program)
 {
     name_program(program);
     note_ending_signals();
+#ifndef _WIN32
+    // sdl12-compat fits the picture to whatever size the desktop gives the
+    // window, smoothing it unless told otherwise: outlines would turn grey and
+    // colours the picture does not have appear. A choice of the user's stays.
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
+#endif
     if (!init_video())
         fail_with_sdl_error("cannot open an 800x600 window");
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);

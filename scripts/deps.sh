@@ -28,6 +28,7 @@ if [ "${1:-test}" = test ]; then
     libsdl2-2.0-0                  # SDL2, under the sdl12-compat test run
     xvfb xdotool libx11-dev        # the viewers' end-to-end tests in a real X server,
     openbox tmux                   # under a window manager, and without one from a terminal
+    i3-wm                          # and under a tiling one
     clang                          # the second compiler that must build it
     clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
     lintian                        # the Debian package's checks (dpkg-dev, above, its flags)
