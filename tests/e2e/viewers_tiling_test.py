@@ -9,7 +9,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 
 import viewers_test
 import waiting
@@ -122,5 +121,4 @@ class UnderATilingWindowManager(ViewerTest):
 
 if __name__ == "__main__":
     (viewers_test.STRIPVIEW, viewers_test.STRIPBOOK, viewers_test.XWINDOW) = sys.argv[1:4]
-    os.environ.setdefault("DISPLAY", ":0")  # only private servers are used
     waiting.main()
