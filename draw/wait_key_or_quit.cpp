@@ -43,9 +43,11 @@ void wait_key_or_quit()
             return;
         if (event.type == SDL_KEYDOWN && !is_modifier(event.key.keysym.sym))
             return;
-        // The window lost its picture (covered and uncovered, iconified and
-        // restored); sdl12-compat does not keep it, so show it again.
-        if (event.type == SDL_VIDEOEXPOSE)
+        // The window may have lost its picture: covered and uncovered,
+        // iconified and restored, or given a new size by a tiling desktop.
+        // sdl12-compat keeps none of it, so show it again.
+        if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_VIDEORESIZE ||
+            event.type == SDL_ACTIVEEVENT)
             present();
     }
 }
