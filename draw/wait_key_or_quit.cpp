@@ -4,6 +4,11 @@
 
 #include "canvas.h"
 #include "sdl_failure.h"
+#if !defined(_WIN32) && !defined(__APPLE__)
+#include <cstring>
+
+#include "wayland_display.h"
+#endif
 
 // Shift, Ctrl, Alt, AltGr, Super/Meta and the lock keys change what other keys
 // mean. Pressed alone they are often the start of a gesture that the window
@@ -32,6 +37,24 @@ static bool is_modifier(SDLKey key)
     }
 }
 
+// Whether a close request came from the display going away, with SDL's error
+// text saying which. SDL2 reports a Wayland connection that the compositor has
+// closed (it quit or crashed) once, as a close request, and then waits for
+// ever; an X server that goes away ends the program through Xlib already.
+static bool display_gone()
+{
+#if !defined(_WIN32) && !defined(__APPLE__)
+    char driver[16];
+    if (SDL_VideoDriverName(driver, sizeof driver) == nullptr || strcmp(driver, "wayland") != 0 ||
+        wayland_display_answers())
+        return false;
+    SDL_SetError("the Wayland display %s no longer answers", wayland_display_name());
+    return true;
+#else
+    return false;
+#endif
+}
+
 void wait_key_or_quit()
 {
     SDL_Event event;
@@ -39,8 +62,11 @@ void wait_key_or_quit()
         // A failed wait fills no event, and would fail again at once.
         if (SDL_WaitEvent(&event) == 0)
             fail_with_sdl_error("cannot wait for events");
-        if (event.type == SDL_QUIT)
+        if (event.type == SDL_QUIT) {
+            if (display_gone())
+                fail_with_sdl_error("lost the display");
             return;
+        }
         if (event.type == SDL_KEYDOWN && !is_modifier(event.key.keysym.sym))
             return;
         // The window may have lost its picture: covered and uncovered,
