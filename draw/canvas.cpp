@@ -1,9 +1,13 @@
 #include "canvas.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "ending_signals.h"
 #include "sdl_failure.h"
+#if !defined(_WIN32) && !defined(__APPLE__)
+#include "wayland_display.h"
+#endif
 
 SDL_Surface* canvas;
 Uint32 white;
@@ -35,6 +39,22 @@ static bool is_set(const char* variable)
     const char* value = getenv(variable);
     return value != nullptr && *value != '\0';
 }
+
+// Why the driver cannot show a window whatever its display says, or nullptr.
+static const char* cannot_try(const WindowDriver& driver)
+{
+    if (strcmp(driver.name, "wayland") != 0)
+        return nullptr;
+    // Classic SDL 1.2 ended at 1.2.15 without a Wayland driver; sdl12-compat,
+    // which has SDL2's, calls itself 1.2.50 or later.
+    if (SDL_Linked_Version()->patch < 50)
+        return "this SDL cannot show a window on Wayland: set DISPLAY to the desktop's XWayland "
+               "display, or run it on sdl12-compat";
+    // libwayland would say so on standard error before our own message.
+    if (!wayland_socket_known())
+        return "WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, which is not set";
+    return nullptr;
+}
 #endif
 
 // Initialises SDL with a video driver that shows a window; false when none can.
@@ -42,17 +62,21 @@ static bool init_video()
 {
 #if !defined(_WIN32) && !defined(__APPLE__)
     if (!is_set("SDL_VIDEODRIVER")) {
+        const char* why = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";
         for (const WindowDriver& driver : window_drivers) {
             if (!is_set(driver.display_variable))
                 continue;
+            if (const char* reason = cannot_try(driver)) {
+                why = reason;
+                continue;
+            }
             setenv("SDL_VIDEODRIVER", driver.name, 1);
             bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
             unsetenv("SDL_VIDEODRIVER");
             if (opened)
                 return true;
         }
-        SDL_SetError("no display to show a window on (neither DISPLAY nor WAYLAND_DISPLAY names "
-                     "one that answers)");
+        SDL_SetError("no display to show a window on (%s)", why);
         return false;
     }
 #endif
