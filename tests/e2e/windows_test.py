@@ -11,9 +11,9 @@ import time
 import unittest
 
 import expected_listings
-import viewers_test
+import viewer_harness
 import waiting
-from viewers_test import STRIPBOOK_PAGES, STRIPVIEW_PICTURE, Viewer, ViewerTest, xdotool
+from viewer_harness import STRIPBOOK_PAGES, STRIPVIEW_PICTURE, Viewer, ViewerTest, xdotool
 
 WINDOWS_BUILD = XWINDOW = PREFIX = None  # from the command line
 TIMEOUT = 60
@@ -138,7 +138,7 @@ class Viewers(ViewerTest):
 
 if __name__ == "__main__":
     WINDOWS_BUILD, XWINDOW = sys.argv[1], sys.argv[2]
-    viewers_test.XWINDOW = XWINDOW
+    viewer_harness.XWINDOW = XWINDOW
     if not os.environ.get("DISPLAY"):
         sys.exit("windows_test: needs an X display in DISPLAY (scripts/test.sh starts one)")
     work = tempfile.mkdtemp()
