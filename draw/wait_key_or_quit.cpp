@@ -72,8 +72,7 @@ void wait_key_or_quit()
         // The window may have lost its picture: covered and uncovered,
         // iconified and restored, or given a new size by a tiling desktop.
         // sdl12-compat keeps none of it, so show it again.
-        if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_VIDEORESIZE ||
-            event.type == SDL_ACTIVEEVENT)
+        if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_VIDEORESIZE)
             present();
     }
 }
