@@ -29,6 +29,8 @@ if [ "${1:-test}" = test ]; then
     xvfb xdotool libx11-dev        # the viewers' end-to-end tests in a real X server,
     openbox tmux                   # under a window manager, and without one from a terminal
     i3-wm                          # and under a tiling one
+    sway grim wtype                # a Wayland compositor, its screenshots and keys,
+    xwayland x11-xserver-utils     # and its X server, which xhost opens to us
     clang                          # the second compiler that must build it
     clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
     lintian                        # the Debian package's checks (dpkg-dev, above, its flags)

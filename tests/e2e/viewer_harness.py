@@ -253,8 +253,12 @@ class Viewer:
     busy_still_seconds = BUSY_STILL_SECONDS
 
     def __init__(self, program, args=(), display=None, ignored=(), env=None):
-        self.display = display or os.environ["DISPLAY"]
-        env = dict(env or os.environ, DISPLAY=self.display)
+        """Starts program in env (by default ours) on X display display (by
+        default ours); a display of "" leaves DISPLAY unset."""
+        self.display = os.environ.get("DISPLAY", "") if display is None else display
+        env = {k: v for k, v in (env or os.environ).items() if k != "DISPLAY"}
+        if self.display:
+            env["DISPLAY"] = self.display
 
         def child_setup():
             for sig in ignored:
