@@ -389,8 +389,8 @@ class ViewerTest(unittest.TestCase):
         self.addCleanup(viewer.stop)
         return viewer
 
-    def start(self, program, args=(), display=None, ignored=()):
-        viewer = self.own(Viewer(program, args, display, ignored))
+    def start(self, program, args=(), display=None, ignored=(), env=None):
+        viewer = self.own(Viewer(program, args, display, ignored, env))
         viewer.wait_for_window()
         return viewer
 

@@ -62,6 +62,12 @@ class Stripview(ViewerTest):
         viewer.press_key()
         self.assertEqual(viewer.wait_for_exit(), 0)
 
+    def test_an_empty_sdl_videodriver_opens_the_window_as_usual(self):
+        viewer = self.start(STRIPVIEW, env=dict(os.environ, SDL_VIDEODRIVER=""))
+        viewer.wait_for_picture(STRIPVIEW_PICTURE)
+        viewer.press_key()
+        self.assertEqual(viewer.wait_for_exit(), 0)
+
     def test_close_request_ends_it_and_arguments_change_nothing(self):
         viewer = self.start(STRIPVIEW, ["--fullscreen", "-h", "3"])
         viewer.wait_for_picture(STRIPVIEW_PICTURE)
@@ -96,6 +102,17 @@ class Stripbook(ViewerTest):
             else:
                 viewer.press_key()
         self.assertEqual(viewer.wait_for_exit(), 0)
+
+    def test_a_page_comes_back_unchanged_after_being_covered(self):
+        viewer = self.start(STRIPBOOK)
+        viewer.wait_for_picture(STRIPBOOK_PAGES[0])
+        viewer.press_key()
+        viewer.wait_for_picture(STRIPBOOK_PAGES[1])
+        for _ in range(2):
+            viewer.xwindow("cover", viewer.window)
+            viewer.wait_for_picture(STRIPBOOK_PAGES[1])
+        viewer.press_key()
+        viewer.wait_for_picture(STRIPBOOK_PAGES[2])
 
     def test_the_page_turns_on_the_press_not_the_release(self):
         viewer = self.start(STRIPBOOK)
