@@ -1,0 +1,100 @@
+// Where the Wayland display is found, and whether it answers, from the
+// environment as libwayland reads it.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "listening_socket.h"
+#include "wayland_display.h"
+
+static void set_or_unset(const char* variable, const char* value)
+{
+    if (value == nullptr)
+        unsetenv(variable);
+    else
+        setenv(variable, value, 1);
+}
+
+struct Environment {
+    const char* wayland_display;
+    const char* xdg_runtime_dir;
+    const char* name;  // as the messages give it
+    bool known;
+};
+
+TEST(WaylandSocket, IsFoundWhereLibwaylandLooks)
+{
+    const std::string too_long(120, 'w');
+    const Environment cases[] = {
+        {"wayland-1", "/run/user/1000", "wayland-1", true},
+        {"wayland-1", nullptr, "wayland-1", false},
+        {"wayland-1", "", "wayland-1", false},
+        {"/run/user/1000/wayland-1", nullptr, "/run/user/1000/wayland-1", true},
+        {nullptr, "/run/user/1000", "wayland-0", true},
+        {"", "/run/user/1000", "wayland-0", true},
+        {nullptr, nullptr, "wayland-0", false},
+        {too_long.c_str(), "/run", too_long.c_str(), false},  // no socket path holds it
+    };
+    for (const Environment& c : cases) {
+        set_or_unset("WAYLAND_DISPLAY", c.wayland_display);
+        set_or_unset("XDG_RUNTIME_DIR", c.xdg_runtime_dir);
+        SCOPED_TRACE(std::string("WAYLAND_DISPLAY=") +
+                     (c.wayland_display ? c.wayland_display : "(unset)") +
+                     " XDG_RUNTIME_DIR=" + (c.xdg_runtime_dir ? c.xdg_runtime_dir : "(unset)"));
+        EXPECT_STREQ(wayland_display_name(), c.name);
+        EXPECT_EQ(wayland_socket_known(), c.known);
+    }
+}
+
+TEST(WaylandDisplay, AnswersOnlyWhileItsCompositorListens)
+{
+    start_listening("wayland-7");
+    setenv("WAYLAND_DISPLAY", "wayland-7", 1);
+    setenv("XDG_RUNTIME_DIR", socket_folder(), 1);
+    EXPECT_TRUE(wayland_display_answers());
+    setenv("WAYLAND_DISPLAY", socket_file(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(wayland_display_answers()) << "named by its absolute path";
+
+    stop_listening();  // crashed: the file stays
+    EXPECT_FALSE(wayland_display_answers());
+    remove_socket();  // quit: the file is gone
+    EXPECT_FALSE(wayland_display_answers());
+    setenv("WAYLAND_DISPLAY", "wayland-7", 1);
+    EXPECT_FALSE(wayland_display_answers()) << "nowhere to look";
+}
+
+TEST(WaylandDisplay, AskingAgainAndAgainKeepsNoDescriptor)
+{
+    start_listening("wayland-8");
+    stop_listening();
+    setenv("WAYLAND_DISPLAY", socket_file(), 1);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit few = saved;
+    few.rlim_cur = 32;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    int answered = 0;
+    for (int i = 0; i < 100; i++)
+        answered += wayland_display_answers();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    remove_socket();
+    EXPECT_EQ(answered, 0);
+}
+
+TEST(WaylandDisplay, ACompositorThatTakesNoConnectionsDoesNotHoldIt)
+{
+    start_listening("wayland-9");  // and never accepts
+    setenv("WAYLAND_DISPLAY", socket_file(), 1);
+    alarm(10);  // a connect that blocks dies of the alarm instead
+    int answered = 0;
+    for (int i = 0; i < 100; i++)
+        answered += wayland_display_answers();
+    alarm(0);
+    remove_socket();
+    EXPECT_EQ(answered, 100);
+}
