@@ -1,11 +1,12 @@
 #include "canvas.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "ending_signals.h"
 #include "sdl_failure.h"
 #if !defined(_WIN32) && !defined(__APPLE__)
+#include <cstring>
+
 #include "wayland_display.h"
 #endif
 
