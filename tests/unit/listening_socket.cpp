@@ -17,10 +17,10 @@ void start_listening(const char* name)
 {
     snprintf(folder, sizeof folder, "/tmp/strips-socket-XXXXXX");
     ASSERT_NE(mkdtemp(folder), nullptr);
-    snprintf(file, sizeof file, "%s/%s", folder, name);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    snprintf(address.sun_path, sizeof address.sun_path, "%s", file);
+    snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", folder, name);
+    snprintf(file, sizeof file, "%s", address.sun_path);
     listener = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
     ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
