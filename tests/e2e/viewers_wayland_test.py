@@ -258,7 +258,7 @@ class NativeWayland(SwayTest):
                                            % (name, sway.wayland_display))
 
     def test_floating_it_shows_the_picture_and_at_scale_2_exactly_doubled(self):
-        floating = ["for_window [app_id=.] floating enable"]
+        floating = ['for_window [app_id="^strip"] floating enable']
         viewer = self.native(self.sway(rules=floating), viewer_harness.STRIPVIEW)
         viewer.wait_for_picture(STRIPVIEW_PICTURE)
         viewer = self.native(self.sway(scale=2, rules=floating), viewer_harness.STRIPVIEW)
