@@ -25,6 +25,7 @@ class UnderAWindowManager(ViewerTest):
         viewer = self.start(viewer_harness.STRIPVIEW, display=display)
         viewer.wait_for_picture(STRIPVIEW_PICTURE)
         viewer.xdotool("key", "alt+Tab")  # the window manager takes it, but Alt comes first
+        self.assertTrue(viewer.still_running_after(0.3), "Alt+Tab ended it")
         for away, back in ((("windowminimize", viewer.window), ("windowactivate", viewer.window)),
                            (("set_desktop", "1"), ("set_desktop", "0"))):
             viewer.xdotool(*away)
