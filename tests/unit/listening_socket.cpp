@@ -2,8 +2,10 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +14,25 @@
 static char folder[64];
 static char file[128];
 static int listener = -1;
+static pid_t server = -1;  // the process that answers or stops, if any
 
-void start_listening(const char* name)
+// Takes every connection and reads what comes on it; answers with as many
+// bytes, as a compositor answers a sync with its events, or closes it.
+[[noreturn]] static void serve_for_ever(bool answer)
+{
+    for (;;) {
+        int client = accept(listener, nullptr, nullptr);
+        if (client < 0)
+            _exit(0);
+        char request[64];
+        ssize_t length = read(client, request, sizeof request);
+        if (answer && length > 0 && write(client, request, static_cast<size_t>(length)) < 0)
+            _exit(1);
+        close(client);
+    }
+}
+
+void start_listening(const char* name, Listener how)
 {
     snprintf(folder, sizeof folder, "/tmp/strips-socket-XXXXXX");
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -24,11 +43,30 @@ void start_listening(const char* name)
     listener = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
     ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    if (how == silent)
+        return;
+    server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        if (how != shutting_down)
+            serve_for_ever(how == answering);
+        usleep(100000);
+        _exit(0);  // the listening socket closes with it
+    }
+    if (how == shutting_down) {
+        close(listener);  // the server's copy is the last
+        listener = -1;
+    }
 }
 
 void stop_listening()
 {
+    if (server > 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        server = -1;
+    }
     if (listener >= 0)
         close(listener);
     listener = -1;

@@ -32,7 +32,7 @@ class LostDisplay : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        start_listening("wayland-3");
+        start_listening("wayland-3", answering);
         setenv("XDG_RUNTIME_DIR", socket_folder(), 1);
         setenv("WAYLAND_DISPLAY", "wayland-3", 1);
         alarm(10);  // a pause that does not return dies of the alarm instead

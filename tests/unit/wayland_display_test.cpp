@@ -52,7 +52,7 @@ TEST(WaylandSocket, IsFoundWhereLibwaylandLooks)
 
 TEST(WaylandDisplay, AnswersOnlyWhileItsCompositorListens)
 {
-    start_listening("wayland-7");
+    start_listening("wayland-7", answering);
     setenv("WAYLAND_DISPLAY", "wayland-7", 1);
     setenv("XDG_RUNTIME_DIR", socket_folder(), 1);
     EXPECT_TRUE(wayland_display_answers());
@@ -68,9 +68,35 @@ TEST(WaylandDisplay, AnswersOnlyWhileItsCompositorListens)
     EXPECT_FALSE(wayland_display_answers()) << "nowhere to look";
 }
 
+// The compositor has dropped its clients, SDL2 has reported that, and the
+// listening socket is still there for a moment: it must not count.
+TEST(WaylandDisplay, ACompositorShuttingDownDoesNotAnswer)
+{
+    for (Listener how : {shutting_down, hanging_up}) {
+        SCOPED_TRACE(how == shutting_down ? "stops listening" : "hangs up");
+        start_listening("wayland-6", how);
+        setenv("WAYLAND_DISPLAY", socket_file(), 1);
+        alarm(10);
+        EXPECT_FALSE(wayland_display_answers());
+        alarm(0);
+        remove_socket();
+    }
+}
+
+TEST(WaylandDisplay, ACompositorThatTakesNoConnectionsDoesNotHoldIt)
+{
+    start_listening("wayland-9", silent);
+    setenv("WAYLAND_DISPLAY", socket_file(), 1);
+    alarm(10);                   // a wait that does not end dies of the alarm instead
+    for (int i = 0; i < 3; i++)  // past its queue
+        EXPECT_TRUE(wayland_display_answers()) << "asked " << i + 1 << " times";
+    alarm(0);
+    remove_socket();
+}
+
 TEST(WaylandDisplay, AskingAgainAndAgainKeepsNoDescriptor)
 {
-    start_listening("wayland-8");
+    start_listening("wayland-8", silent);
     stop_listening();
     setenv("WAYLAND_DISPLAY", socket_file(), 1);
     rlimit saved;
@@ -84,17 +110,4 @@ TEST(WaylandDisplay, AskingAgainAndAgainKeepsNoDescriptor)
     setrlimit(RLIMIT_NOFILE, &saved);
     remove_socket();
     EXPECT_EQ(answered, 0);
-}
-
-TEST(WaylandDisplay, ACompositorThatTakesNoConnectionsDoesNotHoldIt)
-{
-    start_listening("wayland-9");  // and never accepts
-    setenv("WAYLAND_DISPLAY", socket_file(), 1);
-    alarm(10);  // a connect that blocks dies of the alarm instead
-    int answered = 0;
-    for (int i = 0; i < 100; i++)
-        answered += wayland_display_answers();
-    alarm(0);
-    remove_socket();
-    EXPECT_EQ(answered, 100);
 }
