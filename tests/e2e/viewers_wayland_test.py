@@ -186,12 +186,6 @@ class SwayTest(ViewerTest):
         viewer.wait_for_window()
         return viewer
 
-    def native(self, sway, program):
-        """A viewer on Wayland itself; skips the case where SDL cannot do that."""
-        if classic(program):
-            self.skipTest("classic SDL 1.2 has no Wayland driver")
-        return self.start_in(sway, program)
-
     def assert_fails_with(self, proc, seconds, message):
         """proc ends with status 1 within seconds, having written only message."""
         with proc.stdout, proc.stderr:
@@ -213,11 +207,17 @@ def classic(program):
 
 
 class NativeWayland(SwayTest):
+    """Viewers on Wayland itself, where SDL can do that."""
+
+    def setUp(self):
+        if classic(viewer_harness.STRIPVIEW):
+            self.skipTest("classic SDL 1.2 has no Wayland driver")
+
     def test_a_tile_halved_by_a_second_window_shows_the_whole_picture(self):
         # The second window does not take the focus: the viewer's window is
         # only given a new size.
         sway = self.sway(rules=["no_focus [app_id=stripbook]"])
-        viewer = self.native(sway, viewer_harness.STRIPVIEW)
+        viewer = self.start_in(sway, viewer_harness.STRIPVIEW)
         viewer.wait_for_whole_picture(STRIPVIEW_PICTURE)
         # A second window beside it halves its tile.
         beside = WaylandViewer(sway, viewer_harness.STRIPBOOK)
@@ -231,11 +231,11 @@ class NativeWayland(SwayTest):
 
     def test_a_close_request_ends_stripview_and_turns_a_page_of_stripbook(self):
         sway = self.sway()
-        viewer = self.native(sway, viewer_harness.STRIPVIEW)
+        viewer = self.start_in(sway, viewer_harness.STRIPVIEW)
         viewer.wait_for_whole_picture(STRIPVIEW_PICTURE)
         viewer.request_close()
         self.assertEqual(viewer.wait_for_exit(), 0)
-        book = self.native(sway, viewer_harness.STRIPBOOK)
+        book = self.start_in(sway, viewer_harness.STRIPBOOK)
         book.wait_for_whole_picture(STRIPBOOK_PAGES[0])
         book.request_close()
         book.wait_for_whole_picture(STRIPBOOK_PAGES[1])
@@ -247,7 +247,7 @@ class NativeWayland(SwayTest):
             for ending in ("quits", "crashes"):
                 with self.subTest(program=name, compositor=ending):
                     sway = self.sway()
-                    viewer = self.native(sway, program)
+                    viewer = self.start_in(sway, program)
                     viewer.wait_for_whole_picture(first)
                     if ending == "quits":
                         sway.msg("exit")
@@ -259,9 +259,9 @@ class NativeWayland(SwayTest):
 
     def test_floating_it_shows_the_picture_and_at_scale_2_exactly_doubled(self):
         floating = ['for_window [app_id="^strip"] floating enable']
-        viewer = self.native(self.sway(rules=floating), viewer_harness.STRIPVIEW)
+        viewer = self.start_in(self.sway(rules=floating), viewer_harness.STRIPVIEW)
         viewer.wait_for_picture(STRIPVIEW_PICTURE)
-        viewer = self.native(self.sway(scale=2, rules=floating), viewer_harness.STRIPVIEW)
+        viewer = self.start_in(self.sway(scale=2, rules=floating), viewer_harness.STRIPVIEW)
         expected = doubled(STRIPVIEW_PICTURE)
         viewer.wait_until(viewer.grab_sized, lambda seen: "" if seen == (
             2 * WIDTH, 2 * HEIGHT, expected) else "not the picture doubled: %s" % (
