@@ -29,6 +29,9 @@ struct Environment {
 TEST(WaylandSocket, IsFoundWhereLibwaylandLooks)
 {
     const std::string too_long(120, 'w');
+    // A socket's path holds 107 characters and the closing zero.
+    const std::string longest = "/" + std::string(106, 'w');
+    const std::string one_more = longest + "w";
     const Environment cases[] = {
         {"wayland-1", "/run/user/1000", "wayland-1", true},
         {"wayland-1", nullptr, "wayland-1", false},
@@ -38,6 +41,8 @@ TEST(WaylandSocket, IsFoundWhereLibwaylandLooks)
         {"", "/run/user/1000", "wayland-0", true},
         {nullptr, nullptr, "wayland-0", false},
         {too_long.c_str(), "/run", too_long.c_str(), false},  // no socket path holds it
+        {longest.c_str(), nullptr, longest.c_str(), true},
+        {one_more.c_str(), nullptr, one_more.c_str(), false},
     };
     for (const Environment& c : cases) {
         set_or_unset("WAYLAND_DISPLAY", c.wayland_display);
