@@ -4,6 +4,7 @@
 
 #include "canvas.h"
 #include "sdl_failure.h"
+#include "sleep_until_input.h"
 #if !defined(_WIN32) && !defined(__APPLE__)
 #include <cstring>
 
@@ -55,12 +56,24 @@ static bool display_gone()
 #endif
 }
 
+// The next event off SDL's queue. SDL 1.2's own wait looks for one a hundred
+// times a second; sleeping on the display's connection until it speaks costs
+// nothing while the picture is shown. False when SDL cannot wait.
+static bool next_event(SDL_Event& event)
+{
+    while (SDL_PollEvent(&event) == 0) {
+        if (!sleep_until_input())
+            return SDL_WaitEvent(&event) == 1;
+    }
+    return true;
+}
+
 void wait_key_or_quit()
 {
     SDL_Event event;
     for (;;) {
         // A failed wait fills no event, and would fail again at once.
-        if (SDL_WaitEvent(&event) == 0)
+        if (!next_event(event))
             fail_with_sdl_error("cannot wait for events");
         if (event.type == SDL_QUIT) {
             if (display_gone())
