@@ -56,6 +56,20 @@ static const char* cannot_try(const WindowDriver& driver)
         return "WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, which is not set";
     return nullptr;
 }
+
+// sdl12-compat has SDL2 show the software surface through OpenGL, which
+// without a GPU loads Mesa's software rasteriser: a hundred megabytes and
+// dozens of threads to copy a picture. On X, SDL2's own software path shows
+// the same pixels at a tenth of the cost. A choice of the user's stays.
+static void present_in_software()
+{
+    char driver[16];
+    if (SDL_Linked_Version()->patch < 50 || SDL_VideoDriverName(driver, sizeof driver) == nullptr ||
+        strcmp(driver, "x11") != 0)
+        return;
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+}
 #endif
 
 // Initialises SDL with a video driver that shows a window; false when none can.
@@ -104,6 +118,9 @@ void open_canvas(const char* program)
 #endif
     if (!init_video())
         fail_with_sdl_error("cannot open an 800x600 window");
+#if !defined(_WIN32) && !defined(__APPLE__)
+    present_in_software();
+#endif
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (screen == nullptr)
         fail_with_sdl_error("cannot open an 800x600 window");
