@@ -146,6 +146,86 @@ class EndingSignals(ViewerTest):
         self.assertEqual(viewer.wait_for_exit(), 0)
 
 
+def switches(pid):
+    """How often all of process pid's threads have given up the processor."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, task)) as status:
+            total += sum(int(line.split()[1]) for line in status if "ctxt_switches" in line)
+    return total
+
+
+def status_fields(pid):
+    with open("/proc/%d/status" % pid) as status:
+        return dict(line.split(":", 1) for line in status)
+
+
+def mapped(pid, name):
+    with open("/proc/%d/maps" % pid) as maps:
+        return name in maps.read()
+
+
+class Paused(ViewerTest):
+    """A paused viewer sleeps until the display speaks, and is cheap to keep."""
+
+    def setUp(self):
+        if RUN_UNDER:
+            self.skipTest("a memory checker wakes and takes memory of its own")
+
+    def test_a_paused_viewer_sleeps_in_one_thread_and_little_memory(self):
+        for program, first in ((STRIPVIEW, STRIPVIEW_PICTURE), (STRIPBOOK, STRIPBOOK_PAGES[0])):
+            with self.subTest(program=os.path.basename(program)):
+                viewer = self.start(program)
+                viewer.wait_for_picture(first)
+                pid, before = viewer.proc.pid, switches(viewer.proc.pid)
+                time.sleep(2)
+                wakes = (switches(pid) - before) / 2
+                self.assertLessEqual(wakes, 3, "woke %.1f times a second while paused" % wakes)
+                # No OpenGL stack to show a software surface (under sdl12-compat).
+                fields = status_fields(pid)
+                self.assertLessEqual(int(fields["Threads"]), 4)
+                self.assertFalse(mapped(pid, "libGLX"), "OpenGL is loaded")
+                if not mapped(pid, "libasan"):  # whose shadow memory counts too
+                    self.assertLessEqual(int(fields["VmHWM"].split()[0]), 25 * 1024)
+                # Still woken by a key.
+                viewer.press_key()
+                if program == STRIPBOOK:
+                    viewer.wait_for_picture(STRIPBOOK_PAGES[1])
+                else:
+                    self.assertEqual(viewer.wait_for_exit(), 0)
+
+    def test_the_users_own_choice_of_rendering_stays(self):
+        # Either choice alone brings OpenGL back under sdl12-compat.
+        for choice in ({"SDL_RENDER_DRIVER": "opengl"}, {"SDL_FRAMEBUFFER_ACCELERATION": "1"}):
+            with self.subTest(choice=choice):
+                viewer = self.start(STRIPVIEW, env=dict(os.environ, **choice))
+                viewer.wait_for_picture(STRIPVIEW_PICTURE)
+                if not viewer.scales():
+                    self.skipTest("classic SDL 1.2 draws no other way")
+                self.assertTrue(mapped(viewer.proc.pid, "libGLX"), "OpenGL was not used as asked")
+                viewer.press_key()
+                self.assertEqual(viewer.wait_for_exit(), 0)
+
+    def test_a_held_key_turns_one_page_however_often_it_repeats(self):
+        # The X server repeats a held key as a release and a press at one
+        # moment; here 100 times a second after 0.25 s, some 175 repeats a hold.
+        display = self.private_server()
+        subprocess.run(["xset", "r", "on", "r", "rate", "250", "100"], env=dict(
+            os.environ, DISPLAY=display), check=True, timeout=TIMEOUT)
+        viewer = self.start(STRIPBOOK, display=display)
+        viewer.wait_for_picture(STRIPBOOK_PAGES[0])
+        for page, key in enumerate(("a", "space", "Return", "x", "Escape", "1"), start=1):
+            xdotool("keydown", key, display=display)
+            try:
+                time.sleep(2)
+            finally:
+                xdotool("keyup", key, display=display)
+            try:
+                viewer.wait_for_picture(STRIPBOOK_PAGES[page])
+            except AssertionError as error:
+                raise AssertionError("after hold %d, of %r: %s" % (page, key, error)) from None
+
+
 class DeepScreen(ViewerTest):
     def test_a_30_bit_screen_shows_the_picture_or_is_refused_with_a_message(self):
         # sdl12-compat converts to the screen's 10 bits a channel; classic SDL
@@ -212,7 +292,7 @@ class WithoutDisplay(unittest.TestCase):
                     before, after = os.path.join(work, "before"), os.path.join(work, "after")
                     setting = "TERM=%s" % term if term else "-u TERM"
                     script = ("stty -g >%s; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-                              "%s %s; echo \"[status $?]\"; stty -g >%s; sleep 60"
+                              "%s %s; status=$?; stty -g >%s; echo \"[status $status]\"; sleep 60"
                               % (before, setting, shlex.join(RUN_UNDER + [program]), after))
                     subprocess.run(server + ["new-session", "-d", "-x", "150", "-y", "20",
                                              "sh", "-c", script], check=True, timeout=TIMEOUT)
