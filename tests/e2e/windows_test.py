@@ -72,6 +72,14 @@ class Listers(unittest.TestCase):
             self.assertEqual(line.read().strip(), "[xyz]")
 
 
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:  # a process that has just ended
+        return ""
+
+
 class WindowsViewer(Viewer):
     """A viewer run by Wine, with its output files beside it."""
 
@@ -86,6 +94,22 @@ class WindowsViewer(Viewer):
     def __init__(self, program, env=None):
         self.folder = os.path.dirname(program)
         super().__init__("wine", [program], env=env)
+
+    def wakes_a_second(self, seconds=2):
+        """How often the program's threads gave up the processor, a second."""
+        name = os.path.basename(self.proc.args[-1])
+        pids = [pid for pid in os.listdir("/proc")
+                if pid.isdigit() and read("/proc/%s/comm" % pid) == name + "\n"]
+        assert len(pids) == 1, "%d processes named %s" % (len(pids), name)
+
+        def switches():
+            tasks = "/proc/%s/task" % pids[0]
+            return sum(int(line.split()[1]) for task in os.listdir(tasks)
+                       for line in read("%s/%s/status" % (tasks, task)).splitlines()
+                       if "ctxt_switches" in line)
+        before = switches()
+        time.sleep(seconds)
+        return (switches() - before) / seconds
 
     def output_files(self):
         return sorted(f for f in ("stdout.txt", "stderr.txt")
@@ -106,6 +130,8 @@ class Viewers(ViewerTest):
                 viewer = self.start_windows("stripview")
                 viewer.wait_for_window()
                 viewer.wait_for_picture(STRIPVIEW_PICTURE)
+                if ending == "key":  # asleep until the window has a message
+                    self.assertLessEqual(viewer.wakes_a_second(), 3)
                 xdotool("key", "shift")
                 self.assertTrue(viewer.still_running_after(1), "a lone modifier ended it")
                 if ending == "key":
