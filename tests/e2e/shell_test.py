@@ -170,6 +170,22 @@ class JobControl(unittest.TestCase):
         self.shell.kill_job()
         self.assert_terminal_normal()
 
+    def test_killed_in_the_background_leaves_the_terminal_to_the_job_in_front(self):
+        # The job in front, as a pager or an editor would, has the terminal in
+        # raw mode while the lister behind it is killed: that mode must stay.
+        self.shell.start_job(STRIPLIST, b"*** 5120 ")
+        self.shell.type(b"\x1a")
+        self.shell.expect(rb"Stopped")
+        self.shell.run("bg")
+        # (Inside $(...), where the shell's jobs are not known by number.)
+        gone = "grep -qs '^State:.[^Z]' /proc/%d/status || break" % self.shell.job
+        mode = self.shell.value("stty raw -echo; a=$(stty -g); kill %d; for i in $(seq 40); do %s; "
+                                "sleep 0.05; done; b=$(stty -g); stty sane; echo $a $b"
+                                % (self.shell.job, gone))
+        in_front, after = mode.split()
+        self.assertIn(process_state(self.shell.job), (None, "Z"), "the lister did not end")
+        self.assertEqual(after, in_front, "the killed lister changed the terminal's mode")
+
     def test_timeout_in_a_script_ends_it(self):
         started = time.monotonic()
         self.shell.type(b"bash -c 'timeout 2 %s; echo \"[$?]\"'\r" % STRIPLIST.encode())

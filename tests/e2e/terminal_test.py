@@ -303,15 +303,19 @@ class KeyReadCases(unittest.TestCase):
         self.assertEqual(session.wait(), 0)
 
     def test_a_paste_is_discarded_however_it_arrives(self):
-        # As a terminal emulator writes a paste: 128 bytes at a time, apart.
-        session = self.start()
-        session.type(b"k")
-        for _ in range(12):
-            time.sleep(0.01)
-            session.type(b"echo pasted; " * 10)
-        self.assertEqual(session.wait(), 0)
-        self.assertEqual(pending_input(session.slave), 0)
-        self.assertEqual(session.mode(), session.mode_before)
+        # As a terminal emulator writes a paste: 128 bytes at a time, apart. A
+        # short one, and one of 2.6 KB that goes on for a second, each piece
+        # within the 0.1 s of quiet that ends the discard.
+        for pieces, gap in ((12, 0.01), (20, 0.05)):
+            with self.subTest(pieces=pieces, gap=gap):
+                session = self.start()
+                session.type(b"k")
+                for _ in range(pieces):
+                    time.sleep(gap)
+                    session.type(b"echo pasted; " * 10)
+                self.assertEqual(session.wait(), 0)
+                self.assertEqual(pending_input(session.slave), 0)
+                self.assertEqual(session.mode(), session.mode_before)
 
     def test_one_key_ends_it_at_once_and_a_stream_that_never_stops_does_not_hold_it(self):
         session = self.start()
