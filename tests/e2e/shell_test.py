@@ -14,7 +14,7 @@ import time
 import unittest
 
 import waiting
-from terminal_test import MOST_OUTPUT, Terminal, cost_over, take_terminal
+from terminal_test import MOST_OUTPUT, Terminal, cost_over, mode_difference, take_terminal
 from waiting import END_SECONDS, QUIET_SECONDS
 
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
@@ -56,11 +56,12 @@ class Shell(Terminal):
         self.seen = 0  # how much of the output earlier expectations used up
         self.run(setup)
 
-    def expect(self, pattern, quiet=QUIET_SECONDS, seconds=TIMEOUT):
+    def expect(self, pattern, quiet=QUIET_SECONDS, seconds=TIMEOUT, settled=None):
         """The first match of the regular expression pattern in the output not
         used up yet, or an assertion error with the output's tail: once the
         output has been quiet for quiet seconds or seconds have passed, or at
-        once when more has come than any listing holds."""
+        once when more has come than any listing holds, or when settled says
+        why no more can come."""
         end = time.monotonic() + seconds
         last_change, length = time.monotonic(), len(self.output)
         while True:
@@ -71,10 +72,12 @@ class Shell(Terminal):
             now = time.monotonic()
             if len(self.output) != length:
                 last_change, length = now, len(self.output)
-            if (now > end or now - last_change > quiet
+            reason = settled() if settled and now - last_change > 0.2 else ""
+            if (now > end or now - last_change > quiet or reason
                     or len(self.output) - self.seen > MOST_OUTPUT):
-                raise AssertionError("%r never came; the terminal shows %r"
-                                     % (pattern, self.output[-400:]))
+                raise AssertionError("%r never came%s; the terminal shows %r"
+                                     % (pattern, reason and ", and " + reason,
+                                        self.output[-400:]))
             self.read_for(0.1)
 
     def run(self, command):
@@ -94,18 +97,26 @@ class Shell(Terminal):
 
     def job_waits_for_key(self):
         """True once a job has the terminal in key mode. At bash's prompt
-        readline, too, turns echo and line editing off, but keeps flow control."""
+        readline, too, turns echo and line editing off, but keeps flow control.
+        An assertion error at once if the job in front has set another mode."""
         end = time.monotonic() + TIMEOUT
         while time.monotonic() < end:
-            if (os.tcgetpgrp(self.master) != self.proc.pid and self.in_key_mode()
-                    and not self.mode()[0] & termios.IXON):
-                return True
+            in_front, mode = os.tcgetpgrp(self.master) != self.proc.pid, self.mode()
+            if in_front and not mode[0] & termios.IXON:  # a lister's mode, not readline's
+                if self.in_key_mode():
+                    return True
+                raise AssertionError("the job in front set another mode than key mode: %s"
+                                     % mode_difference(self.mode_before, mode))
             time.sleep(0.05)
         return False
 
     def start_job(self, command, closing):
+        """Types command, then waits for closing to show and the job to wait
+        for its key; fails at once if it waits without having shown closing."""
         self.type(command.encode() + b"\r")
-        self.expect(re.escape(closing))
+        self.expect(re.escape(closing), settled=lambda: (
+            "the job waits for its key" if os.tcgetpgrp(self.master) != self.proc.pid and
+            self.in_key_mode() and not self.mode()[0] & termios.IXON else ""))
         if not self.job_waits_for_key():
             raise AssertionError("never entered key mode")
         self.job = os.tcgetpgrp(self.master)  # the job's leader: the lister itself

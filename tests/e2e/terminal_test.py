@@ -40,6 +40,16 @@ def pending_input(fd):
         termios.tcsetattr(fd, termios.TCSANOW, mode)
 
 
+def mode_difference(before, after):
+    """Which of the local flags that key mode turns off are on, and what
+    else changed, between two terminal modes."""
+    flags = [name for name in ("ICANON", "ECHO") if after[3] & getattr(termios, name)]
+    changed = [name for i, name in enumerate(("iflag", "oflag", "cflag", "lflag"))
+               if before[i] != after[i]]
+    return "%s still on; %s changed" % (" and ".join(flags) or "nothing",
+                                        ", ".join(changed) or "nothing else")
+
+
 def take_terminal():
     """In the child: make standard input the controlling terminal; dump no core."""
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
@@ -77,11 +87,16 @@ class Terminal:
                 break
         return text in self.output
 
-    def read_listing(self, expected):
+    def read_listing(self, expected, proc=None):
         """Reads the screen until it shows the listing expected, or fails at
-        the first difference."""
+        the first difference: at once if the program (proc) has ended or
+        waits for its key, having written all it will before that."""
+        def settled():
+            if proc is not None and proc.poll() is not None:
+                return "the program has ended " + waiting.status_text(proc.returncode)
+            return "the program waits for its key" if self.in_key_mode() else ""
         self.output, difference = waiting.read_listing(
-            self.master, waiting.on_a_terminal(expected), self.output)
+            self.master, waiting.on_a_terminal(expected), self.output, settled=settled)
         if difference:
             raise AssertionError("on the terminal: " + difference)
 
@@ -95,12 +110,20 @@ class Terminal:
         return self.mode()[3] & (termios.ECHO | termios.ICANON) == 0
 
     def wait_for_key_mode(self, proc=None):
+        """"" once the terminal is in key mode, else why not: at once if the
+        program (proc) has ended or has set the terminal to another mode."""
         end = time.monotonic() + END_SECONDS
-        while not self.in_key_mode() and time.monotonic() < end:
+        while not self.in_key_mode():
             if proc is not None and proc.poll() is not None:
-                break
+                return "the program ended %s" % waiting.status_text(proc.returncode)
+            mode = self.mode()
+            if mode != self.mode_before and not self.in_key_mode():
+                return "the program set another mode than key mode: %s" % mode_difference(
+                    self.mode_before, mode)
+            if time.monotonic() > end:
+                return "never entered key mode"
             time.sleep(0.02)
-        return self.in_key_mode()
+        return ""
 
     def close(self):
         os.close(self.master)
@@ -151,8 +174,8 @@ class KeyRead(unittest.TestCase):
     def start(self, program=STRIPLIST, ignored=()):
         session = Session(program, ignored)
         self.addCleanup(session.close)
-        session.read_listing(listing_of(program))
-        self.assertTrue(session.wait_for_key_mode(session.proc), "never entered key mode")
+        session.read_listing(listing_of(program), session.proc)
+        self.assertEqual(session.wait_for_key_mode(session.proc), "")
         return session
 
     def test_waits_for_one_key_without_echo(self):
@@ -255,8 +278,8 @@ class KeyReadCases(unittest.TestCase):
     def start(self, **kwargs):
         session = Session(PATTERNLIST, **kwargs)
         self.addCleanup(session.close)
-        session.read_listing(expected_listings.patternlist())
-        self.assertTrue(session.wait_for_key_mode(session.proc), "never entered key mode")
+        session.read_listing(expected_listings.patternlist(), session.proc)
+        self.assertEqual(session.wait_for_key_mode(session.proc), "")
         return session
 
     def test_run_from_a_script_one_key_ends_it(self):

@@ -3,6 +3,7 @@ seconds after the moment the expected state should have been reached, and a
 failure says what differs first, not just that time ran out."""
 
 import os
+import re
 import select
 import shlex
 import signal
@@ -23,25 +24,89 @@ END_SECONDS = 2 * SLOWER
 QUIET_SECONDS = 2 * SLOWER
 
 
+# After this many cases, each of which failed and all for the same reason, the
+# script stops: the later ones would most likely fail alike, each after its
+# own waits.
+ALIKE_FAILURES = 3
+
+
+class StopWhenAllFailAlike(unittest.TextTestResult):
+    """Stops the run once the first ALIKE_FAILURES cases have all failed, their
+    first failures saying the same but for numbers."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.reasons = []  # each case's first failure so far; None once one passed
+
+    def startTest(self, test):
+        super().startTest(test)
+        self.case_reason = ""
+
+    def note(self, err):
+        if err is not None and not self.case_reason:
+            message = str(err[1]).strip().splitlines() or [err[0].__name__]
+            self.case_reason = re.sub(r"0x[0-9a-f]+|\d+", "N", message[-1])
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self.note(err)
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self.note(err)
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        self.note(err)
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        if self.reasons is None:
+            return
+        if not self.case_reason:
+            self.reasons = None
+            return
+        self.reasons.append(self.case_reason)
+        if len(self.reasons) == ALIKE_FAILURES and len(set(self.reasons)) == 1:
+            self.stream.writeln("\nStopping: the first %d cases all failed alike: %s"
+                                % (ALIKE_FAILURES, self.reasons[0]))
+            self.stop()
+
+
 def main(exit=True):
     """Runs the cases of the calling script. Under a memory checker the run
     stops at its first failure: the same cases without it report every
     difference, and each further failure would cost the slowed-down program's
-    waits again."""
-    return unittest.main(argv=sys.argv[:1], verbosity=2, failfast=bool(RUN_UNDER), exit=exit)
+    waits again. Without, it stops once its first cases have all failed alike."""
+    runner = unittest.TextTestRunner(verbosity=2, resultclass=StopWhenAllFailAlike)
+    return unittest.main(argv=sys.argv[:1], testRunner=runner, failfast=bool(RUN_UNDER),
+                         exit=exit)
 
 
-def read_listing(fd, expected, seen=b"", to_the_end=False):
+def read_listing(fd, expected, seen=b"", to_the_end=False, settled=None):
     """Reads fd (a pipe, or a terminal's master side) on from seen until it
     has given all of expected, or with to_the_end until it ends as well.
     Returns what it gave and "", or the first difference: at once when the
-    output parts from expected, else once it ends short or pauses too long."""
+    output parts from expected, else once it ends short or pauses too long.
+    settled, if given, says why no more can come (the program has ended, or
+    waits for its key after writing all), or ""; once it says so, a short
+    listing fails at once instead of after the pause."""
+    quiet_since = time.monotonic()
     while True:
         if not expected.startswith(seen[:len(expected)]) or len(seen) > len(expected):
             return seen, expected_listings.difference(seen, expected)
         if seen == expected and not to_the_end:
             return seen, ""
-        if not select.select([fd], [], [], QUIET_SECONDS)[0]:
+        if not select.select([fd], [], [], 0.05)[0]:
+            # What was written just before may take a moment to arrive.
+            reason = settled() if settled and seen != expected else ""
+            if reason:
+                if select.select([fd], [], [], 0.2)[0]:
+                    continue
+                return seen, "the output stopped at line %d of %d, and %s" % (
+                    seen.count(b"\n"), expected.count(b"\n"), reason)
+            if time.monotonic() - quiet_since < QUIET_SECONDS:
+                continue
             if seen == expected:
                 return seen, "the output did not end after its last line"
             return seen, "the output stopped for %d s at line %d of %d" % (
@@ -53,6 +118,7 @@ def read_listing(fd, expected, seen=b"", to_the_end=False):
         if not chunk:
             return seen, expected_listings.difference(seen, expected)
         seen += chunk
+        quiet_since = time.monotonic()
 
 
 def run_listing(command, expected):
