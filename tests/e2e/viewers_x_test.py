@@ -236,21 +236,20 @@ class DeepScreen(ViewerTest):
                                      (STRIPBOOK, "stripbook", STRIPBOOK_PAGES[0])):
             with self.subTest(program=name):
                 viewer = self.own(Viewer(program, display=display))
-                end = time.monotonic() + TIMEOUT
-                while viewer.proc.poll() is None and time.monotonic() < end:
-                    found = viewer.xwindow("find", check=False)
-                    if found.returncode == 0:
-                        viewer.window = found.stdout.decode().strip()
-                        if viewer.grab() == first:
-                            break
-                    time.sleep(0.05)
-                if viewer.proc.poll() is None:
-                    self.assertEqual(viewer.grab(), first, "neither the picture nor a refusal")
+                try:
+                    viewer.wait_for_window()
+                    # Once its picture stands still, the viewer has shown what it will.
+                    viewer.wait_for_picture(first)
+                except AssertionError as error:
+                    if viewer.proc.poll() is None:
+                        raise
+                    said = str(error)  # with the message, if it ended before its window came
+                else:
                     viewer.stop()
                     continue
                 self.assertEqual(viewer.proc.returncode, 1)
-                self.assertRegex(viewer.proc.stderr.read().decode(),
-                                 r"^%s: cannot draw on this screen: .*10 a colour channel" % name)
+                self.assertRegex(said + "\n" + viewer.proc.stderr.read().decode(),
+                                 r"\b%s: cannot draw on this screen: .*10 a colour channel" % name)
 
 
 def without_display():
