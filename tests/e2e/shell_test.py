@@ -14,7 +14,8 @@ import time
 import unittest
 
 import waiting
-from terminal_test import MOST_OUTPUT, Terminal, cost_over, mode_difference, take_terminal
+from terminal_test import (KEY_MODE_OFF, MOST_OUTPUT, Terminal, cost_over, still_on,
+                           take_terminal)
 from waiting import END_SECONDS, QUIET_SECONDS
 
 STRIPLIST, PATTERNLIST = sys.argv[1], sys.argv[2]
@@ -96,17 +97,19 @@ class Shell(Terminal):
         return self.value("stty -g")
 
     def job_waits_for_key(self):
-        """True once a job has the terminal in key mode. At bash's prompt
-        readline, too, turns echo and line editing off, but keeps flow control.
-        An assertion error at once if the job in front has set another mode."""
+        """True once a job has the terminal in key mode (at bash's prompt
+        readline, too, turns echo and line editing off, but keeps flow
+        control); an assertion error at once if the job in front has set
+        another mode."""
         end = time.monotonic() + TIMEOUT
         while time.monotonic() < end:
-            in_front, mode = os.tcgetpgrp(self.master) != self.proc.pid, self.mode()
-            if in_front and not mode[0] & termios.IXON:  # a lister's mode, not readline's
-                if self.in_key_mode():
+            if os.tcgetpgrp(self.master) != self.proc.pid:  # a job is in front
+                on = still_on(self.mode())
+                if not on:
                     return True
-                raise AssertionError("the job in front set another mode than key mode: %s"
-                                     % mode_difference(self.mode_before, mode))
+                if len(on) < len(KEY_MODE_OFF):
+                    raise AssertionError("the job in front set another mode than key mode: "
+                                         "%s still on" % " and ".join(on))
             time.sleep(0.05)
         return False
 
@@ -116,7 +119,7 @@ class Shell(Terminal):
         self.type(command.encode() + b"\r")
         self.expect(re.escape(closing), settled=lambda: (
             "the job waits for its key" if os.tcgetpgrp(self.master) != self.proc.pid and
-            self.in_key_mode() and not self.mode()[0] & termios.IXON else ""))
+            self.in_key_mode() else ""))
         if not self.job_waits_for_key():
             raise AssertionError("never entered key mode")
         self.job = os.tcgetpgrp(self.master)  # the job's leader: the lister itself

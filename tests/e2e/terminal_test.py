@@ -40,14 +40,13 @@ def pending_input(fd):
         termios.tcsetattr(fd, termios.TCSANOW, mode)
 
 
-def mode_difference(before, after):
-    """Which of the local flags that key mode turns off are on, and what
-    else changed, between two terminal modes."""
-    flags = [name for name in ("ICANON", "ECHO") if after[3] & getattr(termios, name)]
-    changed = [name for i, name in enumerate(("iflag", "oflag", "cflag", "lflag"))
-               if before[i] != after[i]]
-    return "%s still on; %s changed" % (" and ".join(flags) or "nothing",
-                                        ", ".join(changed) or "nothing else")
+# What key mode turns off: line editing and echo, and flow control.
+KEY_MODE_OFF = ((3, "ICANON"), (3, "ECHO"), (0, "IXON"))
+
+
+def still_on(mode):
+    """Which of the flags that key mode turns off are on in mode."""
+    return [name for field, name in KEY_MODE_OFF if mode[field] & getattr(termios, name)]
 
 
 def take_terminal():
@@ -107,7 +106,7 @@ class Terminal:
         return termios.tcgetattr(self.slave)
 
     def in_key_mode(self):
-        return self.mode()[3] & (termios.ECHO | termios.ICANON) == 0
+        return not still_on(self.mode())
 
     def wait_for_key_mode(self, proc=None):
         """"" once the terminal is in key mode, else why not: at once if the
@@ -117,9 +116,9 @@ class Terminal:
             if proc is not None and proc.poll() is not None:
                 return "the program ended %s" % waiting.status_text(proc.returncode)
             mode = self.mode()
-            if mode != self.mode_before and not self.in_key_mode():
-                return "the program set another mode than key mode: %s" % mode_difference(
-                    self.mode_before, mode)
+            if mode != self.mode_before and still_on(mode):
+                return "the program set another mode than key mode: %s still on" % (
+                    " and ".join(still_on(mode)))
             if time.monotonic() > end:
                 return "never entered key mode"
             time.sleep(0.02)
