@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ending_signals.h"
+#include "hold_standard_descriptors.h"
 #include "sdl_failure.h"
 #if !defined(_WIN32) && !defined(__APPLE__)
 #include <cstring>
@@ -108,6 +109,7 @@ static bool has_8_bit_channels(const SDL_Surface* surface)
 
 void open_canvas(const char* program)
 {
+    hold_standard_descriptors();
     name_program(program);
     note_ending_signals();
 #ifndef _WIN32

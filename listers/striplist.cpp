@@ -4,6 +4,7 @@
 
 #include "buffer_output.h"
 #include "finish_output.h"
+#include "hold_standard_descriptors.h"
 #include "listing_line.h"
 #include "read_key.h"
 #include "strip.h"
@@ -17,6 +18,7 @@ int main()
     Strip strip = {cells, {}};
     int32_t number = 0;
 
+    hold_standard_descriptors();
     buffer_output();
     first_strip(strip);
     do {

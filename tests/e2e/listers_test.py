@@ -118,6 +118,19 @@ class WriteErrors(unittest.TestCase):
                     self.assertEqual(result.stderr.decode(),
                                      "%s: cannot write standard output: %s\n" % (name, reason))
 
+    def test_closed_standard_descriptors_fail_as_closed(self):
+        # Held on /dev/null against whatever opens a file later, but still
+        # failing as closed ones: no listing written is no success.
+        for program, name in ((STRIPLIST, "striplist"), (PATTERNLIST, "patternlist")):
+            for closed in ((1,), (0, 1)):
+                with self.subTest(program=name, closed=closed):
+                    result = waiting.run_briefly(
+                        RUN_UNDER + [program], stdin=subprocess.DEVNULL,
+                        preexec_fn=lambda: [os.close(fd) for fd in closed])
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr.decode(), "%s: cannot write standard "
+                                     "output: Bad file descriptor\n" % name)
+
     def read_three_lines_then_close(self, ignore_sigpipe):
         def child_setup():
             if ignore_sigpipe:

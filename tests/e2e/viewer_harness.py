@@ -252,9 +252,10 @@ class Viewer:
     end_seconds = waiting.END_SECONDS  # how long it may take to end once it should
     busy_still_seconds = BUSY_STILL_SECONDS
 
-    def __init__(self, program, args=(), display=None, ignored=(), env=None):
+    def __init__(self, program, args=(), display=None, ignored=(), env=None, closed=()):
         """Starts program in env (by default ours) on X display display (by
-        default ours); a display of "" leaves DISPLAY unset."""
+        default ours), with the signals in ignored ignored and the descriptors
+        in closed closed; a display of "" leaves DISPLAY unset."""
         self.display = os.environ.get("DISPLAY", "") if display is None else display
         env = {k: v for k, v in (env or os.environ).items() if k != "DISPLAY"}
         if self.display:
@@ -263,6 +264,8 @@ class Viewer:
         def child_setup():
             for sig in ignored:
                 signal.signal(sig, signal.SIG_IGN)
+            for fd in closed:
+                os.close(fd)
         self.proc = subprocess.Popen(RUN_UNDER + [program, *args], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                      env=env, preexec_fn=child_setup)

@@ -226,6 +226,21 @@ class Paused(ViewerTest):
                 raise AssertionError("after hold %d, of %r: %s" % (page, key, error)) from None
 
 
+class BrokenStarts(ViewerTest):
+    def test_with_standard_error_closed_a_lost_display_ends_it_with_status_1(self):
+        # The display's connection must not take descriptor 2: Xlib's last
+        # words would go into the broken connection, and kill it by SIGPIPE.
+        for program, first in ((STRIPVIEW, STRIPVIEW_PICTURE), (STRIPBOOK, STRIPBOOK_PAGES[0])):
+            with self.subTest(program=os.path.basename(program)):
+                server = viewer_harness.XServer()
+                self.addCleanup(server.stop)
+                viewer = self.own(Viewer(program, display=server.display, closed=(2,)))
+                viewer.wait_for_window()
+                viewer.wait_for_picture(first)
+                server.stop()
+                self.assertEqual(viewer.wait_for_exit(), 1)
+
+
 class DeepScreen(ViewerTest):
     def test_a_30_bit_screen_shows_the_picture_or_is_refused_with_a_message(self):
         # sdl12-compat converts to the screen's 10 bits a channel; classic SDL
