@@ -167,6 +167,15 @@ def uses_sdl2(pid):
         return "libSDL2" in maps.read()
 
 
+def classic(program):
+    """Whether program would run on classic SDL 1.2 here."""
+    proc = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=TIMEOUT)
+    library = next((line.split("=>")[1].split()[0] for line in proc.stdout.splitlines()
+                    if "libSDL-1.2" in line), "")
+    with open(os.path.realpath(library), "rb") as lib:
+        return b"libSDL2" not in lib.read()
+
+
 # --- PNG, for the screenshots in the README ------------------------------------------
 
 def png_chunk(kind, data):

@@ -17,7 +17,7 @@ import time
 import viewer_harness
 import waiting
 from viewer_harness import (HEIGHT, STRIPBOOK_PAGES, STRIPVIEW_PICTURE, TIMEOUT, WIDTH, Viewer,
-                            ViewerTest, parse_ppm)
+                            ViewerTest, classic, parse_ppm)
 
 # No borders or title bars, so that a window's rectangle is its picture.
 SWAY_CONFIG = """\
@@ -195,15 +195,6 @@ class SwayTest(ViewerTest):
         lines = err.decode().splitlines()
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], message)
-
-
-def classic(program):
-    """Whether program would run on classic SDL 1.2 here."""
-    proc = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=TIMEOUT)
-    library = next((line.split("=>")[1].split()[0] for line in proc.stdout.splitlines()
-                    if "libSDL-1.2" in line), "")
-    with open(os.path.realpath(library), "rb") as lib:
-        return b"libSDL2" not in lib.read()
 
 
 class NativeWayland(SwayTest):

@@ -7,6 +7,7 @@ import os
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -16,7 +17,7 @@ import unittest
 import viewer_harness
 import waiting
 from viewer_harness import (BOOK_STRIPS, STRIPBOOK_PAGES, STRIPVIEW_PICTURE, TIMEOUT, Viewer,
-                            ViewerTest, read_png, write_png, xdotool)
+                            ViewerTest, classic, read_png, write_png, xdotool)
 from waiting import RUN_UNDER
 
 # The programs, the window tool and the folders, from the command line.
@@ -136,6 +137,25 @@ class EndingSignals(ViewerTest):
                     viewer.proc.send_signal(sig)
                     self.assertEqual(viewer.wait_for_exit(), -sig)
 
+    def test_a_display_that_never_answers_leaves_the_signals_their_meaning(self):
+        # Opening the window waits as long as the display does; SDL2 takes
+        # SIGINT and SIGTERM from its start, and would swallow them meanwhile.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        displays = [("X", silent_x_display(self), {})]  # (kind, DISPLAY, more variables)
+        if not classic(STRIPVIEW):
+            displays.append(("Wayland", "", {"WAYLAND_DISPLAY": silent_socket(
+                self, os.path.join(folder, "wayland-9"))}))
+        for kind, x_display, variables in displays:
+            for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                with self.subTest(display=kind, signal=sig.name):
+                    viewer = self.own(Viewer(STRIPVIEW, display=x_display, env=dict(
+                        without_display(), **variables)))
+                    self.assertTrue(viewer.still_running_after(1.5 * waiting.SLOWER),
+                                    "did not wait for the display")
+                    viewer.proc.send_signal(sig)
+                    self.assertEqual(viewer.wait_for_exit(), -sig)
+
     def test_a_signal_ignored_at_start_stays_ignored(self):
         viewer = self.start(STRIPVIEW, ignored=(signal.SIGINT, signal.SIGTERM))
         viewer.wait_for_picture(STRIPVIEW_PICTURE)
@@ -239,6 +259,27 @@ class BrokenStarts(ViewerTest):
                 viewer.wait_for_picture(first)
                 server.stop()
                 self.assertEqual(viewer.wait_for_exit(), 1)
+
+
+def silent_x_display(test):
+    """The name of an X display whose socket takes connections and never
+    answers, there until the end of test."""
+    folder = "/tmp/.X11-unix"
+    os.makedirs(folder, mode=0o1777, exist_ok=True)
+    number = next(n for n in range(500, 1000) if not os.path.exists("%s/X%d" % (folder, n))
+                  and not os.path.exists("/tmp/.X%d-lock" % n))
+    return ":%d" % silent_socket(test, "%s/X%d" % (folder, number), number)
+
+
+def silent_socket(test, path, value=None):
+    """A Unix socket at path that takes connections into its queue and never
+    answers them; value, or the path, back."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(8)
+    test.addCleanup(os.unlink, path)
+    test.addCleanup(listener.close)
+    return path if value is None else value
 
 
 class DeepScreen(ViewerTest):
