@@ -6,6 +6,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 import expected_listings
@@ -60,6 +61,28 @@ class OutputNotOnAScreen(unittest.TestCase):
                                          input=b"xyz\n")
             self.assertEqual(result.returncode, 0, program)
             self.assertEqual(result.stdout, b"xyz\n", program)
+
+
+class NonBlockingOutput(unittest.TestCase):
+    def test_a_pipe_that_does_not_block_gets_the_whole_listing(self):
+        # Made so by its maker for both ends; its reader comes late, once the
+        # pipe has long been full.
+        for program, expected in ((STRIPLIST, expected_listings.striplist()),
+                                  (PATTERNLIST, expected_listings.patternlist())):
+            with self.subTest(program=os.path.basename(program)):
+                read_end, write_end = os.pipe2(os.O_NONBLOCK)
+                proc = subprocess.Popen(RUN_UNDER + [program], stdin=subprocess.DEVNULL,
+                                        stdout=write_end, stderr=subprocess.PIPE)
+                os.close(write_end)
+                time.sleep(0.3)
+                os.set_blocking(read_end, True)
+                with os.fdopen(read_end, "rb") as out:
+                    _, difference = waiting.read_listing(out.fileno(), expected,
+                                                         to_the_end=True)
+                self.assertEqual(difference, "")
+                self.assertEqual(waiting.wait_for_end(proc), 0)
+                self.assertEqual(proc.stderr.read(), b"")
+                proc.stderr.close()
 
 
 class OutputInBlocks(unittest.TestCase):

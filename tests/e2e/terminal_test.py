@@ -133,11 +133,13 @@ class Session(Terminal):
     """A program run in a session of its own with the pseudo-terminal as its
     controlling terminal (or, with controlling False, as a terminal that is not
     its controlling one), with the signals in ignored set to be ignored, as
-    nohup does, and the terminal's mode first changed by set_mode."""
+    nohup does, and the terminal's mode first changed by set_mode; with
+    blocking False, it is left non-blocking, as an earlier program may leave it."""
 
     def __init__(self, program, ignored=(), controlling=True, command=None,
-                 set_mode=lambda mode: None):
+                 set_mode=lambda mode: None, blocking=True):
         super().__init__()
+        os.set_blocking(self.slave, blocking)  # what every program on it then shares
         mode = termios.tcgetattr(self.slave)
         set_mode(mode)
         termios.tcsetattr(self.slave, termios.TCSANOW, mode)
@@ -338,6 +340,16 @@ class KeyReadCases(unittest.TestCase):
                 self.assertEqual(session.wait(), 0)
                 self.assertEqual(pending_input(session.slave), 0)
                 self.assertEqual(session.mode(), session.mode_before)
+
+    def test_a_terminal_left_non_blocking_shows_the_whole_listing_and_stays_so(self):
+        session = Session(STRIPLIST, blocking=False)
+        self.addCleanup(session.close)
+        time.sleep(0.3)  # the terminal's buffer has long been full
+        session.read_listing(listing_of(STRIPLIST), session.proc)
+        self.assertEqual(session.wait_for_key_mode(session.proc), "")
+        session.type(b"k")
+        self.assertEqual(session.wait(), 0)
+        self.assertFalse(os.get_blocking(session.slave), "the terminal's flags were changed")
 
     def test_one_key_ends_it_at_once_and_a_stream_that_never_stops_does_not_hold_it(self):
         session = self.start()
