@@ -6,6 +6,9 @@
 #include "hold_standard_descriptors.h"
 #include "sdl_failure.h"
 #if !defined(_WIN32) && !defined(__APPLE__)
+#include <sys/un.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "wayland_display.h"
@@ -55,7 +58,28 @@ static const char* cannot_try(const WindowDriver& driver)
     // libwayland would say so on standard error before our own message.
     if (!wayland_socket_known())
         return "WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, which is not set";
-    return nullptr;
+    // SDL2 would take these for a display and die inside: asked first.
+    static char why[192];
+    constexpr int longest_path = sizeof(sockaddr_un::sun_path) - 1;
+    int length = wayland_socket_path_length();
+    if (length > longest_path) {
+        snprintf(why, sizeof why,
+                 "WAYLAND_DISPLAY names a socket path of %d bytes, and one can have at most %d",
+                 length, longest_path);
+        return why;
+    }
+    switch (ask_wayland_display()) {
+    case wayland_hangs_up:
+        snprintf(why, sizeof why, "the Wayland display %s hangs up unanswered",
+                 wayland_display_name());
+        return why;
+    case wayland_not_wayland:
+        snprintf(why, sizeof why, "WAYLAND_DISPLAY names %s, which is not a Wayland display",
+                 wayland_display_name());
+        return why;
+    default:
+        return nullptr;  // SDL says what it finds of the others
+    }
 }
 
 // sdl12-compat has SDL2 show the software surface through OpenGL, which

@@ -11,6 +11,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -280,6 +281,62 @@ def silent_socket(test, path, value=None):
     test.addCleanup(os.unlink, path)
     test.addCleanup(listener.close)
     return path if value is None else value
+
+
+def stand_in_socket(test, path, answer):
+    """A Unix socket at path that reads what comes on each connection, sends
+    answer back (nothing: hangs up) and closes it; there until the end of test."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(8)
+
+    def serve():
+        while True:
+            try:
+                client, _ = listener.accept()
+            except OSError:  # closed at the end of the test
+                return
+            with client:
+                client.recv(64)
+                client.sendall(answer)
+    threading.Thread(target=serve, daemon=True).start()
+    test.addCleanup(os.unlink, path)
+    test.addCleanup(listener.close)
+    return path
+
+
+class WaylandSocketsThatAreNone(ViewerTest):
+    """What WAYLAND_DISPLAY may name that SDL2 would die of: asked first."""
+
+    def test_each_is_named_in_one_line_with_status_1(self):
+        if classic(STRIPVIEW):
+            self.skipTest("classic SDL 1.2 tries no Wayland display")
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        x_server = self.private_server()
+        cases = [  # (what WAYLAND_DISPLAY names, the reason the line gives)
+            (stand_in_socket(self, os.path.join(folder, "hangs-up"), b""),
+             r"the Wayland display /\S+/hangs-up hangs up unanswered"),
+            (stand_in_socket(self, os.path.join(folder, "garbles"), b"\x01" * 24),
+             r"WAYLAND_DISPLAY names /\S+/garbles, which is not a Wayland display"),
+            # The X server hangs up on what is no X connection set-up to it.
+            ("/tmp/.X11-unix/X%s" % x_server[1:],
+             r"the Wayland display /tmp/.X11-unix/X\d+ hangs up unanswered"),
+            ("/" + "w" * 120,
+             r"WAYLAND_DISPLAY names a socket path of 121 bytes, and one can have at most 107"),
+        ]
+        for name, reason in cases:
+            for program in (STRIPVIEW, STRIPBOOK):
+                with self.subTest(name=name[-20:], program=os.path.basename(program)):
+                    result = waiting.run_briefly(
+                        RUN_UNDER + [program], seconds=10 * waiting.SLOWER,
+                        stdin=subprocess.DEVNULL, env=dict(without_display(), WAYLAND_DISPLAY=name))
+                    self.assertEqual(result.returncode, 1)
+                    lines = result.stderr.decode().splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: no display to "
+                                     r"show a window on \(%s\)$" % (os.path.basename(program),
+                                                                   reason))
 
 
 class DeepScreen(ViewerTest):

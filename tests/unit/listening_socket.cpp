@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,17 +17,24 @@ static char file[128];
 static int listener = -1;
 static pid_t server = -1;  // the process that answers or stops, if any
 
-// Takes every connection and reads what comes on it; answers with as many
-// bytes, as a compositor answers a sync with its events, or closes it.
-[[noreturn]] static void serve_for_ever(bool answer)
+// Takes every connection and reads what comes on it; answers as a compositor
+// answers a sync (the callback's done event, then the display's delete_id), or
+// with the same bytes, or closes it.
+[[noreturn]] static void serve_for_ever(Listener how)
 {
+    const uint32_t done[6] = {2, 12u << 16, 1, 1, (12u << 16) | 1, 2};
     for (;;) {
         int client = accept(listener, nullptr, nullptr);
         if (client < 0)
             _exit(0);
         char request[64];
         ssize_t length = read(client, request, sizeof request);
-        if (answer && length > 0 && write(client, request, static_cast<size_t>(length)) < 0)
+        bool failed = false;
+        if (how == answering && length > 0)
+            failed = write(client, done, sizeof done) < 0;
+        if (how == garbling && length > 0)
+            failed = write(client, request, static_cast<size_t>(length)) < 0;
+        if (failed)
             _exit(1);
         close(client);
     }
@@ -50,7 +58,7 @@ void start_listening(const char* name, Listener how)
     ASSERT_GE(server, 0);
     if (server == 0) {
         if (how != shutting_down)
-            serve_for_ever(how == answering);
+            serve_for_ever(how);
         usleep(100000);
         _exit(0);  // the listening socket closes with it
     }

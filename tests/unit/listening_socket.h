@@ -2,7 +2,8 @@
 #pragma once
 
 enum Listener {
-    answering,      // takes each connection and answers what comes on it
+    answering,      // takes each connection and answers a sync as a compositor does
+    garbling,       // takes each connection and sends back what comes on it
     hanging_up,     // takes each connection, reads it, and closes it unanswered
     silent,         // takes none, as a compositor that has stopped
     shutting_down,  // takes none, and stops listening 100 ms after it started

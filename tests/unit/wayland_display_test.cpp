@@ -23,7 +23,7 @@ struct Environment {
     const char* wayland_display;
     const char* xdg_runtime_dir;
     const char* name;  // as the messages give it
-    bool known;
+    int path_length;   // -1: nowhere to look
 };
 
 TEST(WaylandSocket, IsFoundWhereLibwaylandLooks)
@@ -33,16 +33,16 @@ TEST(WaylandSocket, IsFoundWhereLibwaylandLooks)
     const std::string longest = "/" + std::string(106, 'w');
     const std::string one_more = longest + "w";
     const Environment cases[] = {
-        {"wayland-1", "/run/user/1000", "wayland-1", true},
-        {"wayland-1", nullptr, "wayland-1", false},
-        {"wayland-1", "", "wayland-1", false},
-        {"/run/user/1000/wayland-1", nullptr, "/run/user/1000/wayland-1", true},
-        {nullptr, "/run/user/1000", "wayland-0", true},
-        {"", "/run/user/1000", "wayland-0", true},
-        {nullptr, nullptr, "wayland-0", false},
-        {too_long.c_str(), "/run", too_long.c_str(), false},  // no socket path holds it
-        {longest.c_str(), nullptr, longest.c_str(), true},
-        {one_more.c_str(), nullptr, one_more.c_str(), false},
+        {"wayland-1", "/run/user/1000", "wayland-1", 24},
+        {"wayland-1", nullptr, "wayland-1", -1},
+        {"wayland-1", "", "wayland-1", -1},
+        {"/run/user/1000/wayland-1", nullptr, "/run/user/1000/wayland-1", 24},
+        {nullptr, "/run/user/1000", "wayland-0", 24},
+        {"", "/run/user/1000", "wayland-0", 24},
+        {nullptr, nullptr, "wayland-0", -1},
+        {too_long.c_str(), "/run", too_long.c_str(), 125},  // no socket path holds it
+        {longest.c_str(), nullptr, longest.c_str(), 107},
+        {one_more.c_str(), nullptr, one_more.c_str(), 108},
     };
     for (const Environment& c : cases) {
         set_or_unset("WAYLAND_DISPLAY", c.wayland_display);
@@ -51,7 +51,8 @@ TEST(WaylandSocket, IsFoundWhereLibwaylandLooks)
                      (c.wayland_display ? c.wayland_display : "(unset)") +
                      " XDG_RUNTIME_DIR=" + (c.xdg_runtime_dir ? c.xdg_runtime_dir : "(unset)"));
         EXPECT_STREQ(wayland_display_name(), c.name);
-        EXPECT_EQ(wayland_socket_known(), c.known);
+        EXPECT_EQ(wayland_socket_known(), c.path_length >= 0);
+        EXPECT_EQ(wayland_socket_path_length(), c.path_length);
     }
 }
 
@@ -71,6 +72,29 @@ TEST(WaylandDisplay, AnswersOnlyWhileItsCompositorListens)
     EXPECT_FALSE(wayland_display_answers());
     setenv("WAYLAND_DISPLAY", "wayland-7", 1);
     EXPECT_FALSE(wayland_display_answers()) << "nowhere to look";
+}
+
+TEST(WaylandDisplay, ItsAnswerToASyncTellsWhatListens)
+{
+    const struct {
+        Listener how;
+        WaylandAnswer answer;
+    } cases[] = {{answering, wayland_answers},
+                 {garbling, wayland_not_wayland},
+                 {hanging_up, wayland_hangs_up},
+                 {silent, wayland_slow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        start_listening("wayland-5", c.how);
+        setenv("WAYLAND_DISPLAY", socket_file(), 1);
+        alarm(10);
+        EXPECT_EQ(ask_wayland_display(), c.answer);
+        alarm(0);
+        stop_listening();
+        EXPECT_EQ(ask_wayland_display(), wayland_absent) << "a crashed one's file left behind";
+        remove_socket();
+        EXPECT_EQ(ask_wayland_display(), wayland_absent) << "no file";
+    }
 }
 
 // The compositor has dropped its clients, SDL2 has reported that, and the
