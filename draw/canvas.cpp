@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "captured_messages.h"
 #include "wayland_display.h"
 #endif
 
@@ -97,8 +98,37 @@ static void present_in_software()
 }
 #endif
 
-// Initialises SDL with a video driver that shows a window; false when none can.
-static bool init_video()
+#if !defined(_WIN32) && !defined(__APPLE__)
+// Initialises SDL with the driver: nullptr once it has, else why it could not,
+// or "" where SDL's failure says nothing of its own.
+static const char* try_driver(const WindowDriver& driver)
+{
+    setenv("SDL_VIDEODRIVER", driver.name, 1);
+    begin_capturing_messages();
+    bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+    static char said[512];
+    end_capturing_messages(said, sizeof said);
+    unsetenv("SDL_VIDEODRIVER");
+    if (opened) {
+        if (said[0] != '\0')
+            fprintf(stderr, "%s\n", said);  // not ours to keep
+        return nullptr;
+    }
+    if (said[0] == '\0' || strcmp(driver.name, "x11") != 0)
+        return "";
+    // Xlib has printed the server's reason for refusing us.
+    static char refusal[768];
+    snprintf(refusal, sizeof refusal,
+             "the X display %s refused the connection: %s; check XAUTHORITY, or that xhost "
+             "lets this user in",
+             getenv("DISPLAY"), said);
+    return refusal;
+}
+#endif
+
+// Initialises SDL with a video driver that shows a window: nullptr once it
+// has, else why no window can be shown.
+static const char* init_video()
 {
 #if !defined(_WIN32) && !defined(__APPLE__)
     if (!is_set("SDL_VIDEODRIVER")) {
@@ -106,21 +136,18 @@ static bool init_video()
         for (const WindowDriver& driver : window_drivers) {
             if (!is_set(driver.display_variable))
                 continue;
-            if (const char* reason = cannot_try(driver)) {
+            const char* reason = cannot_try(driver);
+            if (reason == nullptr && (reason = try_driver(driver)) == nullptr)
+                return nullptr;
+            if (*reason != '\0')
                 why = reason;
-                continue;
-            }
-            setenv("SDL_VIDEODRIVER", driver.name, 1);
-            bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
-            unsetenv("SDL_VIDEODRIVER");
-            if (opened)
-                return true;
         }
-        SDL_SetError("no display to show a window on (%s)", why);
-        return false;
+        static char message[1024];
+        snprintf(message, sizeof message, "no display to show a window on (%s)", why);
+        return message;
     }
 #endif
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
+    return SDL_Init(SDL_INIT_VIDEO) == 0 ? nullptr : SDL_GetError();
 }
 
 // SDL 1.2 maps colours into channels of at most 8 bits; on a deeper screen
@@ -142,8 +169,8 @@ void open_canvas(const char* program)
     // colours the picture does not have appear. A choice of the user's stays.
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
 #endif
-    if (!init_video())
-        fail_with_sdl_error("cannot open an 800x600 window");
+    if (const char* why = init_video())
+        fail_because("cannot open an 800x600 window", why);
 #if !defined(_WIN32) && !defined(__APPLE__)
     present_in_software();
 #endif

@@ -14,7 +14,12 @@ void name_program(const char* program)
 
 void fail_with_sdl_error(const char* what)
 {
-    fprintf(stderr, "%s: %s: %s\n", program_name, what, SDL_GetError());
+    fail_because(what, SDL_GetError());
+}
+
+void fail_because(const char* what, const char* why)
+{
+    fprintf(stderr, "%s: %s: %s\n", program_name, what, why);
     SDL_Quit();
     exit(EXIT_FAILURE);
 }

@@ -7,3 +7,7 @@ void name_program(const char* program);
 // Writes "program: what: SDL's error text" to standard error, shuts SDL down
 // and ends the program with status 1.
 [[noreturn]] void fail_with_sdl_error(const char* what);
+
+// The same with why in place of SDL's error text, which SDL 1.2 would cut
+// short where it holds a longer text.
+[[noreturn]] void fail_because(const char* what, const char* why);

@@ -222,11 +222,12 @@ class XServer:
     """A private Xvfb with one screen of the given depth, and, if asked, a real
     window manager (openbox) on it; stopped again by its pid."""
 
-    def __init__(self, depth=24, window_manager=False):
+    def __init__(self, depth=24, window_manager=False, auth=None):
+        """auth: a file of the cookies that the server takes, as after xauth."""
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x%d" % depth,
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset"] + (["-auth", auth] if auth else []),
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
@@ -253,6 +254,15 @@ class XServer:
             if proc is not None and proc.poll() is None:
                 proc.kill()
                 proc.wait()
+
+
+def write_cookie(path, cookie):
+    """An X authority file that gives cookie (16 bytes) for every display."""
+    def counted(data):
+        return struct.pack(">H", len(data)) + data
+    with open(path, "wb") as out:  # family: any; address and display: any
+        out.write(struct.pack(">H", 0xFFFF) + counted(b"") + counted(b"") +
+                  counted(b"MIT-MAGIC-COOKIE-1") + counted(cookie))
 
 
 class Viewer:

@@ -248,6 +248,7 @@ class Paused(ViewerTest):
 
 
 class BrokenStarts(ViewerTest):
+    @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
     def test_with_standard_error_closed_a_lost_display_ends_it_with_status_1(self):
         # The display's connection must not take descriptor 2: Xlib's last
         # words would go into the broken connection, and kill it by SIGPIPE.
@@ -303,6 +304,35 @@ def stand_in_socket(test, path, answer):
     test.addCleanup(os.unlink, path)
     test.addCleanup(listener.close)
     return path
+
+
+class RefusedDisplay(ViewerTest):
+    def test_a_refusal_is_told_in_one_line_with_the_servers_reason(self):
+        # As after su or sudo: a cookie the server does not take, or none.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        server_cookies, wrong = os.path.join(folder, "server"), os.path.join(folder, "wrong")
+        viewer_harness.write_cookie(server_cookies, bytes(range(16)))
+        viewer_harness.write_cookie(wrong, bytes(range(16, 32)))
+        display = self.private_server(auth=server_cookies)
+        cases = [(wrong, r"Invalid MIT-MAGIC-COOKIE-1 key"),
+                 (os.path.join(folder, "none"),
+                  r"Authorization required, but no authorization protocol specified")]
+        for cookies, reason in cases:
+            for program in (STRIPVIEW, STRIPBOOK):
+                name = os.path.basename(program)
+                with self.subTest(cookies=os.path.basename(cookies), program=name):
+                    result = waiting.run_briefly(
+                        RUN_UNDER + [program], seconds=10 * waiting.SLOWER,
+                        stdin=subprocess.DEVNULL,
+                        env=dict(without_display(), DISPLAY=display, XAUTHORITY=cookies))
+                    self.assertEqual(result.returncode, 1)
+                    lines = result.stderr.decode().splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertEqual(lines[0], "%s: cannot open an 800x600 window: no display to "
+                                     "show a window on (the X display %s refused the connection: "
+                                     "%s; check XAUTHORITY, or that xhost lets this user in)"
+                                     % (name, display, reason))
 
 
 class WaylandSocketsThatAreNone(ViewerTest):
