@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "captured_messages.h"
+#include "hold_x_display.h"
 #include "wayland_display.h"
 #endif
 
@@ -99,16 +100,37 @@ static void present_in_software()
 #endif
 
 #if !defined(_WIN32) && !defined(__APPLE__)
-// Initialises SDL with the driver: nullptr once it has, else why it could not,
-// or "" where SDL's failure says nothing of its own.
-static const char* try_driver(const WindowDriver& driver)
+// Initialises SDL with the driver once: true if it has, and what was written
+// on standard error meanwhile in said.
+static bool init_driver(const WindowDriver& driver, char* said, int size)
 {
     setenv("SDL_VIDEODRIVER", driver.name, 1);
     begin_capturing_messages();
     bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
-    static char said[512];
-    end_capturing_messages(said, sizeof said);
+    end_capturing_messages(said, size);
     unsetenv("SDL_VIDEODRIVER");
+    return opened;
+}
+
+// Initialises SDL with the driver: nullptr once it has, else why it could not,
+// or "" where SDL's failure says nothing of its own.
+static const char* try_driver(const WindowDriver& driver)
+{
+    static char said[512];
+    bool classic_x11 = strcmp(driver.name, "x11") == 0 && SDL_Linked_Version()->patch < 50;
+    bool opened = false;
+    for (int attempt = 1; attempt <= 5; attempt++) {
+        // Xlib's own words, if it is refused, come again from SDL's attempt.
+        begin_capturing_messages();
+        bool held = classic_x11 && hold_x_display();
+        end_capturing_messages(said, sizeof said);
+        opened = init_driver(driver, said, sizeof said);
+        release_x_display();
+        // Held, the server could not reset under SDL: its failure stands.
+        if (opened || held || !classic_x11 || said[0] != '\0')
+            break;
+        SDL_Delay(50);  // a reset under way, or no server at all
+    }
     if (opened) {
         if (said[0] != '\0')
             fprintf(stderr, "%s\n", said);  // not ours to keep

@@ -222,12 +222,14 @@ class XServer:
     """A private Xvfb with one screen of the given depth, and, if asked, a real
     window manager (openbox) on it; stopped again by its pid."""
 
-    def __init__(self, depth=24, window_manager=False, auth=None):
-        """auth: a file of the cookies that the server takes, as after xauth."""
+    def __init__(self, depth=24, window_manager=False, auth=None, resets=False):
+        """auth: a file of the cookies that the server takes, as after xauth;
+        resets: it resets whenever its last client leaves, as xvfb-run's does."""
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x%d" % depth,
-             "-nolisten", "tcp", "-noreset"] + (["-auth", auth] if auth else []),
+             "-nolisten", "tcp"] + ([] if resets else ["-noreset"]) +
+            (["-auth", auth] if auth else []),
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:

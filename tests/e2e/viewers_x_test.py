@@ -262,6 +262,29 @@ class BrokenStarts(ViewerTest):
                 server.stop()
                 self.assertEqual(viewer.wait_for_exit(), 1)
 
+    @unittest.skipIf(RUN_UNDER, "dozens of starts under a memory checker take minutes")
+    def test_a_server_that_resets_when_its_last_client_leaves_takes_every_start(self):
+        # Each start is the server's only client, and comes right after the
+        # one before it left, while the server resets. The race is one of
+        # timing: busy processes on every core make it come about as on a
+        # loaded machine.
+        server = viewer_harness.XServer(resets=True)
+        self.addCleanup(server.stop)
+        busy = [subprocess.Popen(["nice", "-n", "19", "sh", "-c", "while :; do :; done"])
+                for _ in range(min(os.cpu_count() or 1, 16))]
+        for proc in busy:
+            self.addCleanup(proc.wait)
+            self.addCleanup(proc.kill)
+        for start in range(40):
+            program = (STRIPVIEW, STRIPBOOK)[start % 2]
+            viewer = self.own(Viewer(program, display=server.display))
+            if not viewer.still_running_after(0.4):
+                viewer.wait_for_exit()
+                self.fail("start %d of %s ended %s" % (
+                    start + 1, os.path.basename(program),
+                    waiting.status_text(viewer.proc.returncode)))
+            viewer.stop()
+
 
 def silent_x_display(test):
     """The name of an X display whose socket takes connections and never
