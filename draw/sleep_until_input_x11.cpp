@@ -19,8 +19,9 @@ bool sleep_until_input()
         return false;
     // A held key repeats as a release and a press at the same moment, which
     // classic SDL folds away only when both have arrived; woken by the release
-    // alone, it would take the press for a new one.
-    SDL_Delay(1);
+    // alone, it would take the press for a new one. On a loaded machine the
+    // press may come a few milliseconds later.
+    SDL_Delay(5);
     return true;
 }
 #else

@@ -266,18 +266,21 @@ class BrokenStarts(ViewerTest):
     def test_a_server_that_resets_when_its_last_client_leaves_takes_every_start(self):
         # Each start is the server's only client, and comes right after the
         # one before it left, while the server resets. The race is one of
-        # timing: busy processes on every core make it come about as on a
-        # loaded machine.
+        # timing: the server, the viewers and two busy processes share one
+        # processor, as on a loaded machine, and leave the others alone.
         server = viewer_harness.XServer(resets=True)
         self.addCleanup(server.stop)
-        busy = [subprocess.Popen(["nice", "-n", "19", "sh", "-c", "while :; do :; done"])
-                for _ in range(min(os.cpu_count() or 1, 16))]
-        for proc in busy:
-            self.addCleanup(proc.wait)
-            self.addCleanup(proc.kill)
+        one = {max(os.sched_getaffinity(0))}
+        os.sched_setaffinity(server.server.pid, one)
+        for _ in range(2):
+            busy = subprocess.Popen(["nice", "-n", "19", "sh", "-c", "while :; do :; done"])
+            os.sched_setaffinity(busy.pid, one)
+            self.addCleanup(busy.wait)
+            self.addCleanup(busy.kill)
         for start in range(40):
             program = (STRIPVIEW, STRIPBOOK)[start % 2]
             viewer = self.own(Viewer(program, display=server.display))
+            os.sched_setaffinity(viewer.proc.pid, one)
             if not viewer.still_running_after(0.4):
                 viewer.wait_for_exit()
                 self.fail("start %d of %s ended %s" % (
