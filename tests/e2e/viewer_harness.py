@@ -218,6 +218,11 @@ def xdotool(*args, display=None):
                    env=x_env(display or os.environ["DISPLAY"]))
 
 
+def without_display():
+    return {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+
+
 class XServer:
     """A private Xvfb with one screen of the given depth, and, if asked, a real
     window manager (openbox) on it; stopped again by its pid."""

@@ -1,0 +1,196 @@
+"""The viewers where their start goes wrong, as real systems make it go
+wrong: a display that refuses them, that never answers, that resets when its
+last client leaves, or that goes away with standard error closed; Wayland
+sockets that are none. Each ends in one true line and status 1, or by the
+signal sent, never in a hang or a crash. Every case has displays of its own."""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+import viewer_harness
+import waiting
+from viewer_harness import (STRIPBOOK_PAGES, STRIPVIEW_PICTURE, Viewer, ViewerTest, classic,
+                            without_display)
+from waiting import RUN_UNDER
+
+STRIPVIEW = STRIPBOOK = None  # from the command line
+
+
+class BrokenStarts(ViewerTest):
+    def test_a_display_that_never_answers_leaves_the_signals_their_meaning(self):
+        # Opening the window waits as long as the display does; SDL2 takes
+        # SIGINT and SIGTERM from its start, and would swallow them meanwhile.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        displays = [("X", silent_x_display(self), {})]  # (kind, DISPLAY, more variables)
+        if not classic(STRIPVIEW):
+            displays.append(("Wayland", "", {"WAYLAND_DISPLAY": silent_socket(
+                self, os.path.join(folder, "wayland-9"))}))
+        for kind, x_display, variables in displays:
+            for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                with self.subTest(display=kind, signal=sig.name):
+                    viewer = self.own(Viewer(STRIPVIEW, display=x_display, env=dict(
+                        without_display(), **variables)))
+                    self.assertTrue(viewer.still_running_after(1.5 * waiting.SLOWER),
+                                    "did not wait for the display")
+                    viewer.proc.send_signal(sig)
+                    self.assertEqual(viewer.wait_for_exit(), -sig)
+
+    @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
+    def test_with_standard_error_closed_a_lost_display_ends_it_with_status_1(self):
+        # The display's connection must not take descriptor 2: Xlib's last
+        # words would go into the broken connection, and kill it by SIGPIPE.
+        for program, first in ((STRIPVIEW, STRIPVIEW_PICTURE), (STRIPBOOK, STRIPBOOK_PAGES[0])):
+            with self.subTest(program=os.path.basename(program)):
+                server = viewer_harness.XServer()
+                self.addCleanup(server.stop)
+                viewer = self.own(Viewer(program, display=server.display, closed=(2,)))
+                viewer.wait_for_window()
+                viewer.wait_for_picture(first)
+                server.stop()
+                self.assertEqual(viewer.wait_for_exit(), 1)
+
+    @unittest.skipIf(RUN_UNDER, "dozens of starts under a memory checker take minutes")
+    def test_a_server_that_resets_when_its_last_client_leaves_takes_every_start(self):
+        # Each start is the server's only client, and comes right after the
+        # one before it left, while the server resets. The race is one of
+        # timing: the server, the viewers and two busy processes share one
+        # processor, as on a loaded machine, and leave the others alone.
+        server = viewer_harness.XServer(resets=True)
+        self.addCleanup(server.stop)
+        one = {max(os.sched_getaffinity(0))}
+        os.sched_setaffinity(server.server.pid, one)
+        for _ in range(2):
+            busy = subprocess.Popen(["nice", "-n", "19", "sh", "-c", "while :; do :; done"])
+            os.sched_setaffinity(busy.pid, one)
+            self.addCleanup(busy.wait)
+            self.addCleanup(busy.kill)
+        for start in range(40):
+            program = (STRIPVIEW, STRIPBOOK)[start % 2]
+            viewer = self.own(Viewer(program, display=server.display))
+            os.sched_setaffinity(viewer.proc.pid, one)
+            if not viewer.still_running_after(0.4):
+                viewer.wait_for_exit()
+                self.fail("start %d of %s ended %s" % (
+                    start + 1, os.path.basename(program),
+                    waiting.status_text(viewer.proc.returncode)))
+            viewer.stop()
+
+
+def silent_x_display(test):
+    """The name of an X display whose socket takes connections and never
+    answers, there until the end of test."""
+    folder = "/tmp/.X11-unix"
+    os.makedirs(folder, mode=0o1777, exist_ok=True)
+    number = next(n for n in range(500, 1000) if not os.path.exists("%s/X%d" % (folder, n))
+                  and not os.path.exists("/tmp/.X%d-lock" % n))
+    return ":%d" % silent_socket(test, "%s/X%d" % (folder, number), number)
+
+
+def silent_socket(test, path, value=None):
+    """A Unix socket at path that takes connections into its queue and never
+    answers them; value, or the path, back."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(8)
+    test.addCleanup(os.unlink, path)
+    test.addCleanup(listener.close)
+    return path if value is None else value
+
+
+def stand_in_socket(test, path, answer):
+    """A Unix socket at path that reads what comes on each connection, sends
+    answer back (nothing: hangs up) and closes it; there until the end of test."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(8)
+
+    def serve():
+        while True:
+            try:
+                client, _ = listener.accept()
+            except OSError:  # closed at the end of the test
+                return
+            with client:
+                client.recv(64)
+                client.sendall(answer)
+    threading.Thread(target=serve, daemon=True).start()
+    test.addCleanup(os.unlink, path)
+    test.addCleanup(listener.close)
+    return path
+
+
+class RefusedDisplay(ViewerTest):
+    def test_a_refusal_is_told_in_one_line_with_the_servers_reason(self):
+        # As after su or sudo: a cookie the server does not take, or none.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        server_cookies, wrong = os.path.join(folder, "server"), os.path.join(folder, "wrong")
+        viewer_harness.write_cookie(server_cookies, bytes(range(16)))
+        viewer_harness.write_cookie(wrong, bytes(range(16, 32)))
+        display = self.private_server(auth=server_cookies)
+        cases = [(wrong, r"Invalid MIT-MAGIC-COOKIE-1 key"),
+                 (os.path.join(folder, "none"),
+                  r"Authorization required, but no authorization protocol specified")]
+        for cookies, reason in cases:
+            for program in (STRIPVIEW, STRIPBOOK):
+                name = os.path.basename(program)
+                with self.subTest(cookies=os.path.basename(cookies), program=name):
+                    result = waiting.run_briefly(
+                        RUN_UNDER + [program], seconds=10 * waiting.SLOWER,
+                        stdin=subprocess.DEVNULL,
+                        env=dict(without_display(), DISPLAY=display, XAUTHORITY=cookies))
+                    self.assertEqual(result.returncode, 1)
+                    lines = result.stderr.decode().splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertEqual(lines[0], "%s: cannot open an 800x600 window: no display to "
+                                     "show a window on (the X display %s refused the connection: "
+                                     "%s; check XAUTHORITY, or that xhost lets this user in)"
+                                     % (name, display, reason))
+
+
+class WaylandSocketsThatAreNone(ViewerTest):
+    """What WAYLAND_DISPLAY may name that SDL2 would die of: asked first."""
+
+    def test_each_is_named_in_one_line_with_status_1(self):
+        if classic(STRIPVIEW):
+            self.skipTest("classic SDL 1.2 tries no Wayland display")
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        x_server = self.private_server()
+        cases = [  # (what WAYLAND_DISPLAY names, the reason the line gives)
+            (stand_in_socket(self, os.path.join(folder, "hangs-up"), b""),
+             r"the Wayland display /\S+/hangs-up hangs up unanswered"),
+            (stand_in_socket(self, os.path.join(folder, "garbles"), b"\x01" * 24),
+             r"WAYLAND_DISPLAY names /\S+/garbles, which is not a Wayland display"),
+            # The X server hangs up on what is no X connection set-up to it.
+            ("/tmp/.X11-unix/X%s" % x_server[1:],
+             r"the Wayland display /tmp/.X11-unix/X\d+ hangs up unanswered"),
+            ("/" + "w" * 120,
+             r"WAYLAND_DISPLAY names a socket path of 121 bytes, and one can have at most 107"),
+        ]
+        for name, reason in cases:
+            for program in (STRIPVIEW, STRIPBOOK):
+                with self.subTest(name=name[-20:], program=os.path.basename(program)):
+                    result = waiting.run_briefly(
+                        RUN_UNDER + [program], seconds=10 * waiting.SLOWER,
+                        stdin=subprocess.DEVNULL, env=dict(without_display(), WAYLAND_DISPLAY=name))
+                    self.assertEqual(result.returncode, 1)
+                    lines = result.stderr.decode().splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: no display to "
+                                     r"show a window on \(%s\)$" % (os.path.basename(program),
+                                                                   reason))
+
+
+if __name__ == "__main__":
+    STRIPVIEW, STRIPBOOK = sys.argv[1:3]
+    viewer_harness.STRIPVIEW, viewer_harness.STRIPBOOK, viewer_harness.XWINDOW = sys.argv[1:4]
+    waiting.main()
