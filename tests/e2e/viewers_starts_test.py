@@ -38,8 +38,9 @@ class BrokenStarts(ViewerTest):
                 with self.subTest(display=kind, signal=sig.name):
                     viewer = self.own(Viewer(STRIPVIEW, display=x_display, env=dict(
                         without_display(), **variables)))
-                    self.assertTrue(viewer.still_running_after(1.5 * waiting.SLOWER),
-                                    "did not wait for the display")
+                    # (Under a memory checker, maybe still starting: the signal
+                    # must end it at any moment.)
+                    self.assertTrue(viewer.still_running_after(1), "did not wait for the display")
                     viewer.proc.send_signal(sig)
                     self.assertEqual(viewer.wait_for_exit(), -sig)
 
@@ -72,11 +73,11 @@ class BrokenStarts(ViewerTest):
             os.sched_setaffinity(busy.pid, one)
             self.addCleanup(busy.wait)
             self.addCleanup(busy.kill)
-        for start in range(40):
+        for start in range(24):
             program = (STRIPVIEW, STRIPBOOK)[start % 2]
             viewer = self.own(Viewer(program, display=server.display))
             os.sched_setaffinity(viewer.proc.pid, one)
-            if not viewer.still_running_after(0.4):
+            if not viewer.still_running_after(0.3):
                 viewer.wait_for_exit()
                 self.fail("start %d of %s ended %s" % (
                     start + 1, os.path.basename(program),

@@ -240,9 +240,13 @@ class DeepScreen(ViewerTest):
                     viewer.wait_for_window()
                     # Once its picture stands still, the viewer has shown what it will.
                     viewer.wait_for_picture(first)
-                except AssertionError as error:
-                    if viewer.proc.poll() is None:
-                        raise
+                except (AssertionError, subprocess.CalledProcessError) as error:
+                    # A window refused may vanish while xdotool focuses it, its
+                    # program still ending.
+                    try:
+                        viewer.proc.wait(timeout=waiting.END_SECONDS)
+                    except subprocess.TimeoutExpired:
+                        raise error from None
                     said = str(error)  # with the message, if it ended before its window came
                 else:
                     viewer.stop()
