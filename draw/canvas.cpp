@@ -97,9 +97,7 @@ static void present_in_software()
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
 }
-#endif
 
-#if !defined(_WIN32) && !defined(__APPLE__)
 // Initialises SDL with the driver once: true if it has, and what was written
 // on standard error meanwhile in said.
 static bool init_driver(const WindowDriver& driver, char* said, int size)
