@@ -232,8 +232,11 @@ class DeepScreen(ViewerTest):
         # cannot, and the viewer says so instead of showing a black window
         # (which may be mapped for a moment before that).
         display = self.private_server(depth=30)
-        for program, name, first in ((STRIPVIEW, "stripview", STRIPVIEW_PICTURE),
-                                     (STRIPBOOK, "stripbook", STRIPBOOK_PAGES[0])):
+        viewers = ((STRIPVIEW, "stripview", STRIPVIEW_PICTURE),
+                   (STRIPBOOK, "stripbook", STRIPBOOK_PAGES[0]))
+        # Under a memory checker one will do: both open the screen alike, and
+        # a black window takes the slowed-down program seconds to show.
+        for program, name, first in viewers[:1] if RUN_UNDER else viewers:
             with self.subTest(program=name):
                 viewer = self.own(Viewer(program, display=display))
                 try:
