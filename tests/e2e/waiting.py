@@ -24,19 +24,19 @@ END_SECONDS = 2 * SLOWER
 QUIET_SECONDS = 2 * SLOWER
 
 
-# After this many cases, each of which failed and all for the same reason, the
-# script stops: the later ones would most likely fail alike, each after its
-# own waits.
+# After this many cases in a row, each of which failed and all for the same
+# reason, the script stops: the later ones would most likely fail alike, each
+# after its own waits.
 ALIKE_FAILURES = 3
 
 
 class StopWhenAllFailAlike(unittest.TextTestResult):
-    """Stops the run once the first ALIKE_FAILURES cases have all failed, their
+    """Stops the run once ALIKE_FAILURES cases in a row have failed, their
     first failures saying the same but for numbers."""
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
-        self.reasons = []  # each case's first failure so far; None once one passed
+        self.reasons = []  # the first failure of each case in the current row
 
     def startTest(self, test):
         super().startTest(test)
@@ -61,14 +61,12 @@ class StopWhenAllFailAlike(unittest.TextTestResult):
 
     def stopTest(self, test):
         super().stopTest(test)
-        if self.reasons is None:
-            return
-        if not self.case_reason:
-            self.reasons = None
-            return
-        self.reasons.append(self.case_reason)
-        if len(self.reasons) == ALIKE_FAILURES and len(set(self.reasons)) == 1:
-            self.stream.writeln("\nStopping: the first %d cases all failed alike: %s"
+        if not self.case_reason or self.reasons[-1:] not in ([], [self.case_reason]):
+            self.reasons = []
+        if self.case_reason:
+            self.reasons.append(self.case_reason)
+        if len(self.reasons) == ALIKE_FAILURES:
+            self.stream.writeln("\nStopping: %d cases in a row failed alike: %s"
                                 % (ALIKE_FAILURES, self.reasons[0]))
             self.stop()
 
@@ -77,7 +75,7 @@ def main(exit=True):
     """Runs the cases of the calling script. Under a memory checker the run
     stops at its first failure: the same cases without it report every
     difference, and each further failure would cost the slowed-down program's
-    waits again. Without, it stops once its first cases have all failed alike."""
+    waits again. Without, it stops once cases in a row have failed alike."""
     runner = unittest.TextTestRunner(verbosity=2, resultclass=StopWhenAllFailAlike)
     return unittest.main(argv=sys.argv[:1], testRunner=runner, failfast=bool(RUN_UNDER),
                          exit=exit)
