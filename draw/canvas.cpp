@@ -115,7 +115,8 @@ static bool init_driver(const WindowDriver& driver, char* said, int size)
 static const char* try_driver(const WindowDriver& driver)
 {
     static char said[512];
-    bool classic_x11 = strcmp(driver.name, "x11") == 0 && SDL_Linked_Version()->patch < 50;
+    bool x11 = strcmp(driver.name, "x11") == 0;
+    bool classic_x11 = x11 && SDL_Linked_Version()->patch < 50;
     bool opened = false;
     for (int attempt = 1; attempt <= 5; attempt++) {
         // Xlib's own words, if it is refused, come again from SDL's attempt.
@@ -134,7 +135,7 @@ static const char* try_driver(const WindowDriver& driver)
             fprintf(stderr, "%s\n", said);  // not ours to keep
         return nullptr;
     }
-    if (said[0] == '\0' || strcmp(driver.name, "x11") != 0)
+    if (said[0] == '\0' || !x11)
         return "";
     // Xlib has printed the server's reason for refusing us.
     static char refusal[768];

@@ -176,6 +176,8 @@ class WaylandSocketsThatAreNone(ViewerTest):
              r"the Wayland display /tmp/.X11-unix/X\d+ hangs up unanswered"),
             ("/" + "w" * 120,
              r"WAYLAND_DISPLAY names a socket path of 121 bytes, and one can have at most 107"),
+            # The longest path a socket can have is tried: there is nothing there.
+            ("/" + "w" * 106, r"neither DISPLAY nor WAYLAND_DISPLAY names one that answers"),
         ]
         for name, reason in cases:
             for program in (STRIPVIEW, STRIPBOOK):
