@@ -90,7 +90,10 @@ class DebianPackage(unittest.TestCase):
             shutil.copytree(source, copy, ignore=shutil.ignore_patterns("build", ".git"))
             output = os.path.join(work, "output")
             os.mkdir(output)
-            env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+            # The time is the one thing taken as the first build took it: from
+            # SOURCE_DATE_EPOCH where the caller set one (dpkg-buildpackage
+            # does), otherwise from the change log.
+            env = dict(os.environ)
             env.update(TZ="Pacific/Kiritimati", LC_ALL="C.UTF-8", HOME=work)
             user = None
             if os.geteuid() == 0:

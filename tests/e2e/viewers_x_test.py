@@ -1,5 +1,5 @@
-"""The viewers in a bare X server, the one that DISPLAY names or one of their
-own: run as real processes, driven by real key presses, pointer events, close
+"""The viewers in a bare X server, the one that DISPLAY names or, without one,
+a private one: run as real processes, driven by real key presses, pointer events, close
 requests and signals, their windows read back pixel for pixel; and without
 any display at all."""
 
@@ -329,13 +329,14 @@ class Screenshots(unittest.TestCase):
 if __name__ == "__main__":
     STRIPVIEW, STRIPBOOK, XWINDOW, SCREENSHOTS, DOCS = sys.argv[1:6]
     viewer_harness.STRIPVIEW, viewer_harness.STRIPBOOK, viewer_harness.XWINDOW = sys.argv[1:4]
-    if not os.environ.get("DISPLAY"):
-        sys.exit("viewers_x_test: needs an X display in DISPLAY (scripts/test.sh starts one)")
     server = None
-    if RUN_UNDER:
-        # The checked run goes beside the plain one, which has DISPLAY to itself.
-        server = viewer_harness.XServer()
+    if RUN_UNDER or not os.environ.get("DISPLAY"):
+        # The checked run goes beside the plain one, which has DISPLAY to itself;
+        # with no display at all (a build chroot), the run brings its own, one
+        # that resets when its last client leaves, as the test command's does.
+        server = viewer_harness.XServer(resets=True)
         os.environ["DISPLAY"] = server.display
+    if RUN_UNDER:
         SCREENSHOTS = os.path.join(SCREENSHOTS, "under-memcheck")
     os.makedirs(SCREENSHOTS, exist_ok=True)
     # A connection of our own for the whole run: an X server that resets when its

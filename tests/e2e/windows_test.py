@@ -1,4 +1,5 @@
-"""The Windows programs under Wine, in the X server named by DISPLAY: the
+"""The Windows programs under Wine, in the X server named by DISPLAY (or a
+private one without it): the
 listers' text-mode output, their key wait in a console window of Wine's own,
 and the viewers' windows, keys, close requests and output files."""
 
@@ -165,8 +166,10 @@ class Viewers(ViewerTest):
 if __name__ == "__main__":
     WINDOWS_BUILD, XWINDOW = sys.argv[1], sys.argv[2]
     viewer_harness.XWINDOW = XWINDOW
+    server = None
     if not os.environ.get("DISPLAY"):
-        sys.exit("windows_test: needs an X display in DISPLAY (scripts/test.sh starts one)")
+        server = viewer_harness.XServer(resets=True)
+        os.environ["DISPLAY"] = server.display
     work = tempfile.mkdtemp()
     PREFIX = os.path.join(work, "wine")
     subprocess.run(["wineboot", "-i"], env=wine_env(), capture_output=True, timeout=120)
@@ -178,4 +181,6 @@ if __name__ == "__main__":
         hold.wait()
         subprocess.run(["wineserver", "-k"], env=wine_env(), capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
+        if server:
+            server.stop()
     sys.exit(0 if result.wasSuccessful() else 1)
