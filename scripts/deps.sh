@@ -34,6 +34,7 @@ if [ "${1:-test}" = test ]; then
     clang                          # the second compiler that must build it
     clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
     lintian                        # the Debian package's checks (dpkg-dev, above, its flags)
+    desktop-file-utils appstream   # and of its desktop entries and AppStream file
     icoutils                       # wrestool, which reads the Windows programs' resources
     libbenchmark-dev               # benchmarks
   )

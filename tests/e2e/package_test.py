@@ -2,6 +2,8 @@
 (scripts/package.sh), checked by lintian, unpacked into a temporary folder, and
 its console programs run from there."""
 
+import configparser
+import gzip
 import io
 import os
 import pwd
@@ -12,12 +14,14 @@ import tarfile
 import tempfile
 import time
 import unittest
+from xml.etree import ElementTree
 
 import expected_listings
 import waiting
 
 PACKAGE_SCRIPT, BUILD_DIR = sys.argv[1], sys.argv[2]
 TIMEOUT = 170
+PROGRAMS = ("striplist", "patternlist", "stripview", "stripbook")
 
 # The packages that put libSDL-1.2.so.0 on the loader's path: classic SDL 1.2,
 # and sdl12-compat's shim, which provides libsdl1.2debian. (libsdl1.2-compat
@@ -45,22 +49,58 @@ class DebianPackage(unittest.TestCase):
         return subprocess.run(["dpkg-deb", "-f", self.deb, name], check=True,
                               capture_output=True, text=True, timeout=TIMEOUT).stdout.strip()
 
-    def test_lintian_finds_no_error_or_warning(self):
-        result = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb],
-                                capture_output=True, text=True, timeout=TIMEOUT)
-        tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    def test_lintian_finds_nothing_at_any_level(self):
+        result = subprocess.run(["lintian", "--info", "--pedantic", "--display-experimental",
+                                 "--fail-on", "error,warning,info,pedantic,experimental",
+                                 self.deb], capture_output=True, text=True, timeout=TIMEOUT)
+        tags = [line for line in result.stdout.splitlines() if line[1:3] == ": "]
         self.assertEqual(tags, [])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_programs_manual_pages_and_licence_are_in_the_usual_places(self):
-        for program in ("striplist", "patternlist", "stripview", "stripbook"):
+        version = self.field("Version")
+        pages = [("man1", program + ".1") for program in PROGRAMS] + [("man7", "strips.7")]
+        for program in PROGRAMS:
             self.assertTrue(os.access(os.path.join(self.root, "usr/bin", program), os.X_OK))
-            self.assertTrue(os.path.isfile(
-                os.path.join(self.root, "usr/share/man/man1", program + ".1.gz")))
+        for folder, page in pages:
+            with gzip.open(os.path.join(self.root, "usr/share/man", folder, page + ".gz"),
+                           "rt") as text:
+                heading = text.readline()
+            self.assertIn('"strips %s"' % version, heading, page)
         with open(os.path.join(self.root, "usr/share/doc/strips/copyright")) as copyright:
             text = copyright.read()
         self.assertIn("Copyright: 2026 the strips authors", text)
         self.assertIn("License: Expat", text)
+
+    def test_desktop_entries_icon_and_metainfo_are_valid_and_agree(self):
+        share = os.path.join(self.root, "usr/share")
+        metainfo = os.path.join(share, "metainfo", "org.example.strips.metainfo.xml")
+        checked = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo],
+                                 capture_output=True, text=True, timeout=TIMEOUT)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        component = ElementTree.parse(metainfo).getroot()
+        self.assertEqual(component.find("releases/release").get("version"),
+                         self.field("Version"))
+        self.assertEqual(sorted(b.text for b in component.iterfind("provides/binary")),
+                         sorted(PROGRAMS))
+        launchables = [launchable.text for launchable in component.iterfind("launchable")]
+        self.assertEqual(launchables, ["stripview.desktop", "stripbook.desktop"])
+        for name in launchables:
+            path = os.path.join(share, "applications", name)
+            checked = subprocess.run(["desktop-file-validate", path], capture_output=True,
+                                     text=True, timeout=TIMEOUT)
+            self.assertEqual((checked.returncode, checked.stdout), (0, ""), name)
+            entry = configparser.ConfigParser(interpolation=None)
+            entry.optionxform = str
+            entry.read(path)
+            entry = entry["Desktop Entry"]
+            program = name[:-len(".desktop")]
+            # The window's class is the program's name: that is how a taskbar
+            # finds the entry, and with it the name and the icon.
+            self.assertEqual((entry["Exec"], entry["StartupWMClass"], entry["Terminal"]),
+                             (program, program, "false"))
+            self.assertTrue(os.path.isfile(os.path.join(
+                share, "icons/hicolor/scalable/apps", entry["Icon"] + ".svg")), entry["Icon"])
 
     def test_every_sdl_alternative_puts_the_library_on_the_loader_path(self):
         groups = [[alternative.split()[0] for alternative in group.split("|")]
