@@ -35,6 +35,7 @@ if [ "${1:-test}" = test ]; then
     clang-tidy cppcheck clang-format valgrind  # static checks and memcheck
     lintian                        # the Debian package's checks (dpkg-dev, above, its flags)
     desktop-file-utils appstream   # and of its desktop entries and AppStream file
+    debhelper blhc                 # the package as a Debian maintainer builds it
     icoutils                       # wrestool, which reads the Windows programs' resources
     libbenchmark-dev               # benchmarks
   )

@@ -26,6 +26,8 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/us
   -DBUILD_TESTING=OFF \
   -DCMAKE_C_FLAGS="$(flag CFLAGS) $cppflags" -DCMAKE_CXX_FLAGS="$(flag CXXFLAGS) $cppflags" \
   -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)" >&2
-cmake --build "$dir" >&2
+# Built from clean, each compiler line shown as it ran with no progress in
+# front, so that blhc can check the flags of every one in the log.
+NINJA_STATUS= cmake --build "$dir" --clean-first --verbose >&2
 (cd "$dir" && cpack -G DEB >&2)
 ls "$dir"/strips_*.deb

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the Windows build first, whose
-# programs the warnings-as-errors build tests under Wine; then that build and
-# the sanitizer build, each against classic SDL 1.2 and against sdl12-compat,
-# with a private Xvfb for the viewers' end-to-end tests; then builds and tests
-# with clang and against sdl12-compat's own headers, and a plain configure.
+# programs the warnings-as-errors build tests under Wine, and beside it the
+# package as a Debian maintainer builds it, which that build checks too; then
+# that build and the sanitizer build, each against classic SDL 1.2 and against
+# sdl12-compat, with a private Xvfb for the viewers' end-to-end tests; then
+# builds and tests with clang and against sdl12-compat's own headers, and a
+# plain configure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -25,15 +27,25 @@ echo "== Xvfb on $DISPLAY (pid $xvfb_pid)"
 
 compat=$(scripts/sdl12-compat.sh build/sdl12-compat)
 
+# The package as a Debian maintainer builds it, its own suite run with no
+# display, beside the builds below; the ci build's tests check what it left.
+echo "== the package as a Debian maintainer builds it (in the background)"
+bash scripts/maintainer-build.sh build/maintainer >/dev/null &
+maintainer_pid=$!
+
 echo "== Windows build (mingw-w64, static SDL 1.2) and its zip"
 bash scripts/windows.sh
 
 for preset in ci sanitize; do
   echo "== $preset build, classic SDL 1.2"
-  windows=()
-  [ "$preset" = ci ] && windows=(-DSTRIPS_WINDOWS_PROGRAMS="$PWD/build/windows")
-  cmake --preset "$preset" "${windows[@]}" >/dev/null
+  built=()
+  [ "$preset" = ci ] && built=(-DSTRIPS_WINDOWS_PROGRAMS="$PWD/build/windows"
+    -DSTRIPS_MAINTAINER_BUILD="$PWD/build/maintainer")
+  cmake --preset "$preset" "${built[@]}" >/dev/null
   cmake --build --preset "$preset" --parallel
+  if [ "$preset" = ci ]; then
+    wait "$maintainer_pid" || { echo "strips: the maintainer's build failed" >&2; exit 1; }
+  fi
   ctest --preset "$preset" --parallel 4
 
   echo "== $preset build, sdl12-compat"
@@ -43,7 +55,7 @@ for preset in ci sanitize; do
   # keep can be traced to no library and not told apart from a leak of ours; the
   # classic SDL run above checks for leaks.
   LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" --parallel 4 \
-    --label-exclude memcheck --exclude-regex 'windows_under_wine|debian_package'
+    --label-exclude memcheck --exclude-regex 'windows_under_wine|debian_package|maintainer_build'
 done
 
 echo "== clang build, classic SDL 1.2"

@@ -37,6 +37,7 @@ class DebianPackage(unittest.TestCase):
                                text=True, timeout=TIMEOUT, preexec_fn=lambda: os.umask(0o002))
         assert built.returncode == 0, built.stderr[-3000:]
         cls.deb = built.stdout.strip()
+        cls.build_log = built.stderr
         cls.work = tempfile.TemporaryDirectory()
         cls.root = os.path.join(cls.work.name, "root")
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True, timeout=TIMEOUT)
@@ -101,6 +102,19 @@ class DebianPackage(unittest.TestCase):
                              (program, program, "false"))
             self.assertTrue(os.path.isfile(os.path.join(
                 share, "icons/hicolor/scalable/apps", entry["Icon"] + ".svg")), entry["Icon"])
+
+    def test_blhc_finds_every_hardening_flag_on_every_compiler_line(self):
+        """blhc reads a log from dpkg-buildpackage's first line on, and with
+        --debian it knows that Debian's compilers make PIE by themselves."""
+        arch = subprocess.run(["dpkg", "--print-architecture"], check=True, capture_output=True,
+                              text=True, timeout=TIMEOUT).stdout.strip()
+        self.assertGreater(self.build_log.count("/usr/bin/c++ "), 10, "no compiler lines")
+        with tempfile.NamedTemporaryFile("w", suffix=".log") as log:
+            log.write("dpkg-buildpackage: info: source package strips\n" + self.build_log)
+            log.flush()
+            checked = subprocess.run(["blhc", "--all", "--debian", "--arch", arch, log.name],
+                                     capture_output=True, text=True, timeout=TIMEOUT)
+        self.assertEqual((checked.returncode, checked.stdout[:2000]), (0, ""))
 
     def test_every_sdl_alternative_puts_the_library_on_the_loader_path(self):
         groups = [[alternative.split()[0] for alternative in group.split("|")]

@@ -317,6 +317,22 @@ class WithoutDisplay(unittest.TestCase):
                         timeout=TIMEOUT).stdout, title)
 
 
+class DesktopEntries(ViewerTest):
+    def test_window_class_is_the_name_of_the_programs_desktop_file(self):
+        """A taskbar finds a window's menu entry, name and icon by its class."""
+        for program in (STRIPVIEW, STRIPBOOK):
+            name = os.path.basename(program)
+            with self.subTest(name):
+                viewer = self.start(program)
+                found = subprocess.run(
+                    ["xdotool", "search", "--all", "--classname", "--class", "^%s$" % name],
+                    capture_output=True, text=True, timeout=TIMEOUT)
+                self.assertIn(viewer.window, found.stdout.split())
+                entry = os.path.join(DOCS, os.pardir, "cmake", "desktop", name + ".desktop")
+                with open(entry) as text:
+                    self.assertIn("\nStartupWMClass=%s\n" % name, text.read())
+
+
 class Screenshots(unittest.TestCase):
     """The pictures in the README are what the programs show."""
 
