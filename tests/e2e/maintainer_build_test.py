@@ -46,7 +46,7 @@ class MaintainerBuild(unittest.TestCase):
     def test_lintian_finds_nothing_at_any_level(self):
         changes = glob.glob(os.path.join(FOLDER, "strips_*.changes"))
         self.assertEqual(len(changes), 1, changes)
-        result = subprocess.run(["lintian", "--info", "--pedantic", "--display-experimental",
+        result = subprocess.run(["lintian", "--display-info", "--pedantic", "--display-experimental",
                                  "--suppress-tags", LINTIAN_SUPPRESSED,
                                  "--fail-on", "error,warning,info,pedantic,experimental",
                                  changes[0]], capture_output=True, text=True, timeout=TIMEOUT)

@@ -51,7 +51,7 @@ class DebianPackage(unittest.TestCase):
                               capture_output=True, text=True, timeout=TIMEOUT).stdout.strip()
 
     def test_lintian_finds_nothing_at_any_level(self):
-        result = subprocess.run(["lintian", "--info", "--pedantic", "--display-experimental",
+        result = subprocess.run(["lintian", "--display-info", "--pedantic", "--display-experimental",
                                  "--fail-on", "error,warning,info,pedantic,experimental",
                                  self.deb], capture_output=True, text=True, timeout=TIMEOUT)
         tags = [line for line in result.stdout.splitlines() if line[1:3] == ": "]

@@ -19,6 +19,7 @@ import waiting
 SOURCE, BUILD, VERSION, GENERATOR, VIEWERS = sys.argv[1:6]
 TIMEOUT = 120
 METAINFO = "org.example.strips.metainfo.xml"
+BUMPED = "9.8.7"  # a version that no file but CMakeLists.txt could know
 
 
 def last_change(changelog):
@@ -41,13 +42,25 @@ class ReleaseDetails(unittest.TestCase):
             newest = ElementTree.parse(metainfo).getroot().find("releases/release")
             self.assertEqual((newest.get("version"), newest.get("date")), (VERSION, date))
 
-    def test_every_manual_page_names_the_project_version(self):
-        pages = os.path.join(BUILD, "man/pages")
-        self.assertTrue(os.listdir(pages))
-        for page in os.listdir(pages):
-            with open(os.path.join(pages, page)) as text:
-                self.assertRegex(text.readline(), r'^\.TH \S+ \d \S+ "strips %s" ' %
-                                 re.escape(VERSION), page)
+    def test_every_manual_page_names_the_project_version_and_the_other_pages(self):
+        check_pages(self, os.path.join(BUILD, "man/pages"), VERSION, VIEWERS == "ON")
+
+
+def check_pages(test, folder, version, viewers):
+    """The configured pages in folder: each names version, and names the viewers'
+    pages if and only if the viewers are built."""
+    pages = sorted(os.listdir(folder))
+    test.assertEqual(pages, sorted(["patternlist.1", "striplist.1", "strips.7"] +
+                                   (["stripbook.1", "stripview.1"] if viewers else [])))
+    for page in pages:
+        with open(os.path.join(folder, page)) as text:
+            heading, rest = text.readline(), text.read()
+        test.assertRegex(heading, r'^\.TH \S+ \d \S+ "strips %s" ' % re.escape(version), page)
+        named = set(re.findall(r"^\.BR (strip\w+|patternlist) \(\d\)", rest, re.M))
+        others = {"stripview", "stripbook"} - {page.split(".")[0]}
+        test.assertEqual(others <= named, viewers, page)
+        if not viewers:
+            test.assertNotRegex(rest, "stripview|stripbook", page)
 
 
 def source_files(source):
@@ -67,15 +80,24 @@ def source_files(source):
 
 class SourceTarball(unittest.TestCase):
     def test_holds_the_sources_only_and_builds_the_programs(self):
+        """Made from a copy whose version is bumped in CMakeLists.txt alone, and
+        built without the viewers."""
         files = source_files(SOURCE)
         with tempfile.TemporaryDirectory() as work:
             tree = os.path.join(work, "strips")
             for name in files:
                 os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
                 shutil.copy2(os.path.join(SOURCE, name), os.path.join(tree, name))
+            with open(os.path.join(tree, "CMakeLists.txt")) as text:
+                project = text.read()
+            bumped, count = re.subn(r"(project\(strips VERSION )\S+", r"\g<1>" + BUMPED, project)
+            self.assertEqual(count, 1)
+            with open(os.path.join(tree, "CMakeLists.txt"), "w") as text:
+                text.write(bumped)
             # What a working checkout also holds: builds in build/ and beside
-            # it, and Python's byte code.
+            # it, what the scripts unpack into build/, and Python's byte code.
             for clutter in ("build/ci/CMakeCache.txt", "build/ci/viewers/stripview",
+                            "build/sdl12-compat/unpacked/usr/include/SDL/SDL.h",
                             "mine/CMakeCache.txt", "mine/core/libstrip.a",
                             "tests/e2e/__pycache__/waiting.cpython-311.pyc"):
                 os.makedirs(os.path.dirname(os.path.join(tree, clutter)), exist_ok=True)
@@ -83,9 +105,9 @@ class SourceTarball(unittest.TestCase):
                     out.write("left behind\n")
             release = os.path.join(tree, "release")
             self.run_tool(["cmake", "-S", tree, "-B", release, "-G", GENERATOR,
-                           "-DBUILD_TESTING=OFF", "-DSTRIPS_VIEWERS=" + VIEWERS])
+                           "-DBUILD_TESTING=OFF", "-DSTRIPS_VIEWERS=OFF"])
             self.run_tool(["cpack", "--config", "CPackSourceConfig.cmake"], cwd=release)
-            prefix = "strips-%s/" % VERSION
+            prefix = "strips-%s/" % BUMPED
             with tarfile.open(os.path.join(release, prefix[:-1] + ".tar.gz")) as tarball:
                 members = sorted(m.name for m in tarball.getmembers() if not m.isdir())
                 self.assertEqual(members, [prefix + name for name in files])
@@ -97,8 +119,9 @@ class SourceTarball(unittest.TestCase):
             unpacked = os.path.join(unpacked, prefix)
             built = os.path.join(work, "built")
             self.run_tool(["cmake", "-S", unpacked, "-B", built, "-G", GENERATOR,
-                           "-DBUILD_TESTING=OFF", "-DSTRIPS_VIEWERS=" + VIEWERS])
+                           "-DBUILD_TESTING=OFF", "-DSTRIPS_VIEWERS=OFF"])
             self.run_tool(["cmake", "--build", built])
+            check_pages(self, os.path.join(built, "man/pages"), BUMPED, viewers=False)
             for program, expected in (("striplist", expected_listings.striplist()),
                                       ("patternlist", expected_listings.patternlist())):
                 status, _, _ = waiting.run_listing(
