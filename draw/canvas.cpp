@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 
-#include "ending_signals.h"
 #include "hold_standard_descriptors.h"
 #include "sdl_failure.h"
-#if !defined(_WIN32) && !defined(__APPLE__)
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include "ending_signals.h"
+#endif
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
 #include <sys/un.h>
 
 #include <cstdio>
@@ -30,7 +34,7 @@ void attach_canvas(SDL_Surface* surface)
     }
 }
 
-#if !defined(_WIN32) && !defined(__APPLE__)
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
 // Without a display SDL would fall back on drivers that show no window: text
 // art that takes over the terminal, or an invisible screen, which no key press
 // could reach. Unless SDL_VIDEODRIVER names a driver, only these are tried,
@@ -151,7 +155,7 @@ static const char* try_driver(const WindowDriver& driver)
 // has, else why no window can be shown.
 static const char* init_video()
 {
-#if !defined(_WIN32) && !defined(__APPLE__)
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
     if (!is_set("SDL_VIDEODRIVER")) {
         const char* why = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";
         for (const WindowDriver& driver : window_drivers) {
@@ -171,6 +175,7 @@ static const char* init_video()
     return SDL_Init(SDL_INIT_VIDEO) == 0 ? nullptr : SDL_GetError();
 }
 
+#ifndef __EMSCRIPTEN__
 // SDL 1.2 maps colours into channels of at most 8 bits; on a deeper screen
 // (30-bit X) it maps every grey to 0, and the picture would be all black.
 static bool has_8_bit_channels(const SDL_Surface* surface)
@@ -178,13 +183,16 @@ static bool has_8_bit_channels(const SDL_Surface* surface)
     const SDL_PixelFormat* f = surface->format;
     return f->BitsPerPixel == 32 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
 }
+#endif
 
 void open_canvas(const char* program)
 {
     hold_standard_descriptors();
     name_program(program);
+#ifndef __EMSCRIPTEN__
     note_ending_signals();
-#ifndef _WIN32
+#endif
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     // sdl12-compat fits the picture to whatever size the desktop gives the
     // window, smoothing it unless told otherwise: outlines would turn grey and
     // colours the picture does not have appear. A choice of the user's stays.
@@ -192,12 +200,13 @@ void open_canvas(const char* program)
 #endif
     if (const char* why = init_video())
         fail_because("cannot open an 800x600 window", why);
-#if !defined(_WIN32) && !defined(__APPLE__)
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
     present_in_software();
 #endif
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (screen == nullptr)
         fail_with_sdl_error("cannot open an 800x600 window");
+#ifndef __EMSCRIPTEN__  // a page's canvas is 8-bit RGBA; Emscripten leaves the loss unset
     if (!has_8_bit_channels(screen)) {
         SDL_SetError("it has %d bits per pixel and %d a colour channel, the pictures need 32 and "
                      "8 (24-bit colour)",
@@ -205,6 +214,7 @@ void open_canvas(const char* program)
         fail_with_sdl_error("cannot draw on this screen");
     }
     restore_ending_signals();
+#endif
     attach_canvas(screen);
     clear_to_white();
 }
@@ -214,26 +224,7 @@ void close_canvas()
 #ifndef _WIN32
     SDL_Quit();
 #endif
-}
-
-void clear_to_white()
-{
-    SDL_FillRect(canvas, nullptr, white);
-}
-
-void present()
-{
-    SDL_Flip(canvas);
-}
-
-void lock_canvas()
-{
-    if (SDL_MUSTLOCK(canvas))
-        SDL_LockSurface(canvas);
-}
-
-void unlock_canvas()
-{
-    if (SDL_MUSTLOCK(canvas))
-        SDL_UnlockSurface(canvas);
+#ifdef __EMSCRIPTEN__
+    emscripten_force_exit(EXIT_SUCCESS);
+#endif
 }

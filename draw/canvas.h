@@ -14,7 +14,8 @@ constexpr int shade_black = 5;
 void open_canvas(const char* program);
 
 // Shuts SDL down at the end of the program, where SDL's entry code does not
-// (on Windows, SDLmain does it when main has returned).
+// (on Windows, SDLmain does it when main has returned). On a page, where the
+// return from main is lost after a pause, it ends the program.
 void close_canvas();
 
 // Makes surface the canvas and maps white and the greys for its format.

@@ -5,7 +5,7 @@
 #include "canvas.h"
 #include "sdl_failure.h"
 #include "sleep_until_input.h"
-#if !defined(_WIN32) && !defined(__APPLE__)
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
 #include <cstring>
 
 #include "wayland_display.h"
@@ -27,8 +27,10 @@ static bool is_modifier(SDLKey key)
     case SDLK_LCTRL:
     case SDLK_RALT:
     case SDLK_LALT:
+#ifndef __EMSCRIPTEN__  // where Meta and Super are one key
     case SDLK_RMETA:
     case SDLK_LMETA:
+#endif
     case SDLK_LSUPER:
     case SDLK_RSUPER:
     case SDLK_MODE:
@@ -44,7 +46,7 @@ static bool is_modifier(SDLKey key)
 // ever; an X server that goes away ends the program through Xlib already.
 static bool display_gone()
 {
-#if !defined(_WIN32) && !defined(__APPLE__)
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
     char driver[16];
     if (SDL_VideoDriverName(driver, sizeof driver) == nullptr || strcmp(driver, "wayland") != 0 ||
         wayland_display_answers())
@@ -63,7 +65,11 @@ static bool next_event(SDL_Event& event)
 {
     while (SDL_PollEvent(&event) == 0) {
         if (!sleep_until_input())
+#ifdef __EMSCRIPTEN__
+            return false;  // a page's SDL has no wait of its own
+#else
             return SDL_WaitEvent(&event) == 1;
+#endif
     }
     return true;
 }

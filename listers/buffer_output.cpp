@@ -1,5 +1,9 @@
 #include "buffer_output.h"
 
+#ifdef __EMSCRIPTEN__
+// A page takes the output a byte at a time into its text, at no cost per write.
+void buffer_output() {}
+#else
 #include <cstdio>
 
 // As large as the block stdio gives a pipe, so that a terminal gets the same writes.
@@ -53,4 +57,5 @@ void buffer_output()
 {
     setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 }
+#endif
 #endif

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs from Debian whatever is needed and missing: "deps.sh run" for building
 # the programs, "deps.sh windows" for their Windows build, "deps.sh cross" for
-# the cross-builds' chroot, "deps.sh test" (the default) for the whole test
-# suite, the Windows build and the cross-builds with their tests included.
+# the cross-builds' chroot, "deps.sh web" for the web build, "deps.sh test"
+# (the default) for the whole test suite, the Windows, cross- and web builds
+# with their tests included.
 # As root it runs apt-get; otherwise it prints the command to run and fails.
 set -euo pipefail
 
@@ -16,10 +17,12 @@ windows=(
   make                           # SDL 1.2's own build
 )
 cross=(debootstrap)             # a chroot for the cross-builds
+web=(emscripten)                # the web build, with its own SDL 1.2
 case "${1:-test}" in
   windows) packages+=("${windows[@]}") ;;
   cross) packages+=("${cross[@]}") ;;
-  test) packages+=("${windows[@]}" wine wine64 "${cross[@]}") ;;  # and Wine, to run it
+  web) packages=(cmake ninja-build "${web[@]}") ;;
+  test) packages+=("${windows[@]}" wine wine64 "${cross[@]}" "${web[@]}" chromium) ;;  # and Wine and Chromium, to run them
 esac
 if [ "${1:-test}" = test ]; then
   packages+=(
