@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the Windows build first, whose
-# programs the warnings-as-errors build tests under Wine, and beside it the
-# package as a Debian maintainer builds it, which that build checks too; then
-# that build and the sanitizer build, each against classic SDL 1.2 and against
-# sdl12-compat, with a private Xvfb for the viewers' end-to-end tests; then
-# builds and tests with clang and against sdl12-compat's own headers, and a
-# plain configure.
+# Builds everything and runs the whole test suite: first the Windows build,
+# whose programs the warnings-as-errors build tests under Wine, and the web
+# site, which it tests in Chromium, and beside them the package as a Debian
+# maintainer builds it, which it checks; then that build and the sanitizer
+# build, each against classic SDL 1.2 and against sdl12-compat, with a private
+# Xvfb for the viewers' end-to-end tests; then builds and tests with clang and
+# against sdl12-compat's own headers, and a plain configure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -36,11 +36,14 @@ maintainer_pid=$!
 echo "== Windows build (mingw-w64, static SDL 1.2) and its zip"
 bash scripts/windows.sh
 
+echo "== web build (Emscripten) and its site"
+bash scripts/web.sh
+
 for preset in ci sanitize; do
   echo "== $preset build, classic SDL 1.2"
   built=()
   [ "$preset" = ci ] && built=(-DSTRIPS_WINDOWS_PROGRAMS="$PWD/build/windows"
-    -DSTRIPS_MAINTAINER_BUILD="$PWD/build/maintainer")
+    -DSTRIPS_WEB_PAGES="$PWD/build/web" -DSTRIPS_MAINTAINER_BUILD="$PWD/build/maintainer")
   cmake --preset "$preset" "${built[@]}" >/dev/null
   cmake --build --preset "$preset" --parallel
   if [ "$preset" = ci ]; then
@@ -55,7 +58,7 @@ for preset in ci sanitize; do
   # keep can be traced to no library and not told apart from a leak of ours; the
   # classic SDL run above checks for leaks.
   LD_LIBRARY_PATH=$compat ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" --parallel 4 \
-    --label-exclude memcheck --exclude-regex 'windows_under_wine|debian_package|maintainer_build'
+    --label-exclude memcheck --exclude-regex 'windows_under_wine|web_pages|debian_package|maintainer_build'
 done
 
 echo "== clang build, classic SDL 1.2"

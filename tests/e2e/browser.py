@@ -1,0 +1,188 @@
+"""Debian's Chromium, headless, driven through the DevTools protocol over its
+pipe (--remote-debugging-pipe: commands on its descriptor 3, answers and
+events on 4, each a JSON text ended by a NUL), and a static web server on
+127.0.0.1 for the pages it opens. Nothing here downloads anything."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+CHROMIUM = "/usr/bin/chromium"
+WIDTH, HEIGHT = 1024, 768  # the view a page must fit in
+
+
+class Server:
+    """A static server of folder on 127.0.0.1 and a free port, in a thread."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        self.thread.join()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """One headless Chromium with a view of WIDTH x HEIGHT at device scale 1."""
+
+    def __init__(self, timeout=30):
+        self.timeout = timeout
+        self.profile = tempfile.mkdtemp(prefix="strips-chromium-")
+        commands_read, self.commands = os.pipe()
+        self.answers, answers_write = os.pipe()
+        flags = ["--headless", "--remote-debugging-pipe", "--user-data-dir=" + self.profile,
+                 "--window-size=%d,%d" % (WIDTH, HEIGHT), "--force-device-scale-factor=1",
+                 "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--disable-default-apps", "--mute-audio", "--hide-scrollbars",
+                 "--disable-gpu"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+
+        def onto_3_and_4():
+            # Copies first: either end may itself be 3 or 4.
+            read_end, write_end = os.dup(commands_read), os.dup(answers_write)
+            os.dup2(read_end, 3)
+            os.dup2(write_end, 4)
+
+        # The descriptors kept are the child's 3 and 4, once moved there.
+        self.proc = subprocess.Popen([CHROMIUM] + flags + ["about:blank"],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, pass_fds=(3, 4),
+                                     preexec_fn=onto_3_and_4)
+        os.close(commands_read)
+        os.close(answers_write)
+        self.next_id = 0
+        self.received = b""
+        self.events = []  # (session, method, params) not yet looked at
+
+    def close(self):
+        try:
+            self.send("Browser.close")
+        except (AssertionError, OSError):
+            pass
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        os.close(self.commands)
+        os.close(self.answers)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def send(self, method, params=None, session=None):
+        """The result of one command, or an AssertionError with its error."""
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self.commands, json.dumps(message).encode() + b"\0")
+        while True:
+            answer = self.read_message()
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise AssertionError("%s: %s" % (method, answer["error"]))
+                return answer["result"]
+
+    def read_message(self, deadline=None):
+        """The next message; events are kept in self.events on the way."""
+        deadline = deadline or time.monotonic() + self.timeout
+        while b"\0" not in self.received:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.answers], [], [], left)[0]:
+                raise AssertionError("Chromium did not answer")
+            chunk = os.read(self.answers, 1 << 20)
+            if not chunk:
+                raise AssertionError("Chromium has ended")
+            self.received += chunk
+        text, self.received = self.received.split(b"\0", 1)
+        message = json.loads(text)
+        if "method" in message:
+            self.events.append((message.get("sessionId"), message["method"],
+                                message.get("params", {})))
+        return message
+
+    def new_page(self, instrument=""):
+        """A new tab, as a Page; instrument is a script run in each document
+        before the page's own."""
+        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = self.send("Target.attachToTarget",
+                            {"targetId": target, "flatten": True})["sessionId"]
+        page = Page(self, session)
+        page.send("Runtime.enable")
+        page.send("Page.enable")
+        page.send("Emulation.setDeviceMetricsOverride",
+                  {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
+        if instrument:
+            page.send("Page.addScriptToEvaluateOnNewDocument", {"source": instrument})
+        return page
+
+
+class Page:
+    def __init__(self, browser, session):
+        self.browser, self.session = browser, session
+
+    def send(self, method, params=None):
+        return self.browser.send(method, params, self.session)
+
+    def navigate(self, url):
+        self.send("Page.navigate", {"url": url})
+
+    def evaluate(self, expression):
+        """The value of a JavaScript expression in the page (awaited if a promise)."""
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True})
+        if "exceptionDetails" in result:
+            raise AssertionError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def exceptions(self):
+        """The texts of the errors the page did not catch, so far."""
+        self.drain()
+        return [params["exceptionDetails"].get("exception", {}).get("description") or
+                params["exceptionDetails"].get("text")
+                for session, method, params in self.browser.events
+                if session == self.session and method == "Runtime.exceptionThrown"]
+
+    def drain(self):
+        """Takes in the events that have come so far."""
+        while select.select([self.browser.answers], [], [], 0)[0] or \
+                b"\0" in self.browser.received:
+            self.browser.read_message()
+
+    def press(self, key, code, key_code, text=""):
+        """A key pressed and released, as a keyboard would."""
+        for kind in ("keyDown", "keyUp"):
+            params = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                      "nativeVirtualKeyCode": key_code}
+            if kind == "keyDown" and text:
+                params["text"] = text
+            self.send("Input.dispatchKeyEvent", params)
+
+    def screenshot(self, x, y, width, height):
+        """The PNG of what the view shows in that rectangle, at scale 1."""
+        shot = self.send("Page.captureScreenshot", {
+            "format": "png", "clip": {"x": x, "y": y, "width": width, "height": height,
+                                      "scale": 1}})
+        return base64.b64decode(shot["data"])
