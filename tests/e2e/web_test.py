@@ -18,7 +18,7 @@ import waiting
 from viewer_harness import STRIPBOOK_PAGES, STRIPVIEW_PICTURE, describe_difference
 
 SITE = None
-SECONDS = 10  # for a page to reach its next pause, or its end
+SECONDS = 5  # for a page to show its next picture, or to end
 
 # Run in every document before the page's own scripts: counts what would set a
 # timer, and notes when each key press reaches the document.
