@@ -162,7 +162,9 @@ static const char* init_video()
             if (!is_set(driver.display_variable))
                 continue;
             const char* reason = cannot_try(driver);
-            if (reason == nullptr && (reason = try_driver(driver)) == nullptr)
+            if (reason == nullptr)
+                reason = try_driver(driver);
+            if (reason == nullptr)
                 return nullptr;
             if (*reason != '\0')
                 why = reason;

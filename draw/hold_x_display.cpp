@@ -17,7 +17,7 @@ static Function loaded(const char* name)
     static_assert(sizeof(Function) == sizeof(void*));
     void* symbol = dlsym(RTLD_DEFAULT, name);
     Function function;
-    memcpy(&function, &symbol, sizeof function);
+    memcpy(static_cast<void*>(&function), static_cast<const void*>(&symbol), sizeof function);
     return function;
 }
 

@@ -5,7 +5,13 @@ constexpr unsigned char escape = 0x1B;
 // A UTF-8 lead byte tells how many bytes the character has.
 static int utf8_length(unsigned char lead)
 {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
 }
 
 bool whole_key(const unsigned char* key, int got)

@@ -42,7 +42,7 @@ static void catch_signal(int sig, void (*handler)(int))
     sigaction(sig, nullptr, &previous[sig]);
     if (previous[sig].sa_handler == SIG_IGN)
         return;
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = handler;
     action.sa_mask = handled;
     sigaction(sig, &action, nullptr);
