@@ -206,8 +206,10 @@ class NativeWayland(SwayTest):
 
     def test_a_tile_halved_by_a_second_window_shows_the_whole_picture(self):
         # The second window does not take the focus: the viewer's window is
-        # only given a new size.
-        sway = self.sway(rules=["no_focus [app_id=stripbook]"])
+        # only given a new size. Both are tiles, whatever the compositor would
+        # choose for a window of a fixed size (sway 1.10 and later float it).
+        sway = self.sway(rules=["no_focus [app_id=stripbook]",
+                                'for_window [app_id="^strip"] floating disable'])
         viewer = self.start_in(sway, viewer_harness.STRIPVIEW)
         viewer.wait_for_whole_picture(STRIPVIEW_PICTURE)
         # A second window beside it halves its tile.
