@@ -30,4 +30,17 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/us
 # front, so that blhc can check the flags of every one in the log.
 NINJA_STATUS= cmake --build "$dir" --clean-first --verbose >&2
 (cd "$dir" && cpack -G DEB >&2)
-ls "$dir"/strips_*.deb
+deb=$(ls "$dir"/strips_*.deb)
+
+# CPack counts each directory of the package at the size the build folder's
+# file system gives it (4 KiB on ext4, far less on a tmpfs), so Installed-Size
+# would depend on where the package was built. It is set as dpkg-gencontrol
+# sets it: each file's size in KiB, rounded up, and 1 KiB for each directory.
+tree=$dir/installed-size
+rm -rf "$tree" && dpkg-deb -R "$deb" "$tree"
+size=$(find "$tree" -path "$tree/DEBIAN" -prune -o \( -type d -printf '1024\n' \) \
+  -o -printf '%s\n' | awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
+sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$tree/DEBIAN/control"
+dpkg-deb --root-owner-group -Zxz --build "$tree" "$deb" >/dev/null
+rm -rf "$tree"
+echo "$deb"

@@ -133,6 +133,15 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual((oct(member.mode), member.uid, member.gid),
                                  (oct(expected), 0, 0), member.name)
 
+    def test_installed_size_counts_the_files_and_not_the_build_file_system(self):
+        """Each file's size in KiB, rounded up, and 1 KiB for each directory:
+        not the size that the build folder's file system gave a directory."""
+        tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], check=True,
+                             capture_output=True, timeout=TIMEOUT).stdout
+        with tarfile.open(fileobj=io.BytesIO(tar)) as members:
+            kib = sum(1 if m.isdir() else (m.size + 1023) // 1024 for m in members)
+        self.assertEqual(int(self.field("Installed-Size")), kib)
+
     def test_rebuilt_elsewhere_by_someone_else_later_it_is_the_same_bit_for_bit(self):
         """Another copy of the source and another build folder, a umask, time zone
         and locale of their own, another user where we may change to one, and
