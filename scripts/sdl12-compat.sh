@@ -4,7 +4,15 @@
 # files, under FOLDER/unpacked. Prints the folder that holds its libSDL-1.2.so.0.
 # Put first on the library path, it stands in for classic SDL 1.2 without
 # reinstalling anything (its packages conflict with classic SDL's).
+# Where the system's own SDL 1.2 is sdl12-compat (Debian 13 and later, whose
+# libsdl1.2-compat packages are transitional or gone), it prints the system's
+# library folder instead: there is no classic SDL to stand in for.
 set -euo pipefail
+if [ "$(dpkg-query -W -f='${Source}' libsdl1.2-dev 2>/dev/null)" = sdl12-compat ]; then
+  multiarch=$(gcc -print-multiarch 2>/dev/null || dpkg-architecture -qDEB_HOST_MULTIARCH)
+  echo "/usr/lib/$multiarch"
+  exit 0
+fi
 mkdir -p "$1"
 dir=$(cd "$1" && pwd)
 packages=(libsdl1.2-compat libsdl1.2-compat-shim libsdl1.2-compat-dev)

@@ -26,6 +26,13 @@ export DISPLAY=":$(head -n 1 "$xvfb_log.fd")"
 echo "== Xvfb on $DISPLAY (pid $xvfb_pid)"
 
 compat=$(scripts/sdl12-compat.sh build/sdl12-compat)
+# From Debian 13 on, the system's SDL 1.2 is sdl12-compat itself: the passes
+# below meant for classic SDL 1.2 run against it, and classic SDL is tested
+# on Debian 12 (and in the i386 chroot, which is the machine's release).
+system_sdl="classic SDL 1.2"
+if [ "$compat" = "/usr/lib/$(gcc -print-multiarch)" ]; then
+  system_sdl="sdl12-compat, this release's SDL 1.2 (classic SDL is tested on Debian 12)"
+fi
 
 # The package as a Debian maintainer builds it, its own suite run with no
 # display, beside the builds below; the ci build's tests check what it left.
@@ -40,7 +47,7 @@ echo "== web build (Emscripten) and its site"
 bash scripts/web.sh
 
 for preset in ci sanitize; do
-  echo "== $preset build, classic SDL 1.2"
+  echo "== $preset build, $system_sdl"
   built=()
   [ "$preset" = ci ] && built=(-DSTRIPS_WINDOWS_PROGRAMS="$PWD/build/windows"
     -DSTRIPS_WEB_PAGES="$PWD/build/web" -DSTRIPS_MAINTAINER_BUILD="$PWD/build/maintainer")
@@ -61,7 +68,7 @@ for preset in ci sanitize; do
     --label-exclude memcheck --exclude-regex 'windows_under_wine|web_pages|debian_package|maintainer_build'
 done
 
-echo "== clang build, classic SDL 1.2"
+echo "== clang build, $system_sdl"
 cmake --preset clang >/dev/null
 cmake --build --preset clang --parallel
 # The Debian package is built and checked once, in the ci build above.
