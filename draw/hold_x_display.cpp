@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
-
 using OpenDisplay = void* (*)(const char*);
 using CloseDisplay = int (*)(void*);
 
@@ -15,10 +13,7 @@ template <typename Function>
 static Function loaded(const char* name)
 {
     static_assert(sizeof(Function) == sizeof(void*));
-    void* symbol = dlsym(RTLD_DEFAULT, name);
-    Function function;
-    memcpy(static_cast<void*>(&function), static_cast<const void*>(&symbol), sizeof function);
-    return function;
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
 }
 
 bool hold_x_display()

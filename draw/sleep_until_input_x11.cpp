@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#if defined(SDL_VIDEO_DRIVER_X11)
+#ifdef SDL_VIDEO_DRIVER_X11
 #include <poll.h>
 
 #include <cerrno>

@@ -82,6 +82,8 @@ void wait_key_or_quit()
         if (!next_event(event))
             fail_with_sdl_error("cannot wait for events");
         if (event.type == SDL_QUIT) {
+            // Where there is no Wayland (Windows, a page) it is never gone.
+            // cppcheck-suppress knownConditionTrueFalse
             if (display_gone())
                 fail_with_sdl_error("lost the display");
             return;

@@ -13,10 +13,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 scripts/deps.sh cross
 
-# The first Debian archive that the machine's apt names, and its release.
-mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' \
-  /etc/apt/sources.list 2>/dev/null | head -n 1)
+# The machine's Debian archive, and its release.
+mirror=$(scripts/debian-mirror.sh)
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 root=$PWD/build/cross/root
 packages=cmake,ninja-build,g++,g++-i686-linux-gnu,g++-s390x-linux-gnu,qemu-user,python3,strace
