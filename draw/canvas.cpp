@@ -200,6 +200,18 @@ void open_canvas(const char* program)
     // colours the picture does not have appear. A choice of the user's stays.
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
 #endif
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
+    // The program's own line is the only one it writes when no window can be
+    // shown or the display goes away: SDL3 (under sdl2-compat) logs its own
+    // errors, and Mesa, which SDL2 and SDL3 load, its own; SDL's error text
+    // still reaches the program's line. And on Wayland, SDL3 under sdl2-compat
+    // would show the picture at one pixel per output pixel, half its size on a
+    // scale-2 output, where SDL2 and SDL3's own default double it. A choice of
+    // the user's stays, as before.
+    setenv("SDL_LOGGING", "*=quiet", 0);
+    setenv("MESA_LOG", "null", 0);
+    setenv("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0", 0);
+#endif
     if (const char* why = init_video())
         fail_because("cannot open an 800x600 window", why);
 #if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)

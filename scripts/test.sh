@@ -34,6 +34,13 @@ if [ "$compat" = "/usr/lib/$(gcc -print-multiarch)" ]; then
   system_sdl="sdl12-compat, this release's SDL 1.2 (classic SDL is tested on Debian 12)"
 fi
 
+# The ci suite on Debian 13 and unstable, each in a chroot of its own, beside
+# everything else here.
+echo "== Debian 13 and unstable: the ci suite in chroots (in the background)"
+mkdir -p build
+bash scripts/releases.sh >build/releases.log 2>&1 &
+releases_pid=$!
+
 # The package as a Debian maintainer builds it, its own suite run with no
 # display, beside the builds below; the ci build's tests check what it left.
 echo "== the package as a Debian maintainer builds it (in the background)"
@@ -95,3 +102,7 @@ cmake --build build/plain --parallel
 # chroot of their own and tested under qemu-user.
 echo "== cross-builds for i386 and s390x, tested under qemu-user"
 bash scripts/cross.sh
+
+echo "== Debian 13 and unstable"
+wait "$releases_pid" || { cat build/releases.log >&2; echo "strips: the suite failed on another release" >&2; exit 1; }
+cat build/releases.log

@@ -167,6 +167,12 @@ def uses_sdl2(pid):
         return "libSDL2" in maps.read()
 
 
+def uses_sdl3(pid):
+    """Whether process pid runs on SDL3, under sdl2-compat under sdl12-compat."""
+    with open("/proc/%d/maps" % pid) as maps:
+        return "libSDL3" in maps.read()
+
+
 def classic(program):
     """Whether program would run on classic SDL 1.2 here."""
     proc = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=TIMEOUT)
