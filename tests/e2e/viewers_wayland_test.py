@@ -264,6 +264,14 @@ class NativeWayland(SwayTest):
         viewer.wait_until(viewer.grab_sized, lambda seen: "" if seen == (
             2 * WIDTH, 2 * HEIGHT, expected) else "not the picture doubled: %s" % (
                 viewer_harness.whole_picture_difference(seen, STRIPVIEW_PICTURE, True)))
+        if viewer_harness.uses_sdl3(viewer.proc.pid):
+            # SDL3 can show it at one pixel per output pixel instead, when the
+            # user asks for that: the choice stays the user's.
+            viewer = self.start_in(self.sway(scale=2, rules=floating), viewer_harness.STRIPVIEW,
+                                   env={"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY": "1"})
+            viewer.wait_until(viewer.grab_sized, lambda seen: "" if seen == (
+                WIDTH, HEIGHT, STRIPVIEW_PICTURE) else "not the picture 1:1: %s" % (
+                    viewer_harness.whole_picture_difference(seen, STRIPVIEW_PICTURE, True)))
 
 
 class Messages(SwayTest):
