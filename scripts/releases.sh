@@ -45,10 +45,11 @@ release() {
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
     bash -euo pipefail -c '
       cd /strips
+      bash scripts/deps.sh test
       . /etc/os-release
       echo "== $PRETTY_NAME: $(g++ --version | head -n 1), $(cmake --version | head -n 1)"
-      bash scripts/deps.sh test
-      echo "== SDL 1.2: $(dpkg-query -W -f="\${Source} \${Version}" libsdl1.2-dev), SDL2: $(dpkg-query -W -f="\${Source} \${Version}" libsdl2-2.0-0)"
+      package() { dpkg-query -W -f="\${Source} \${Version}" "$1"; }
+      echo "== SDL 1.2: $(package libsdl1.2-dev), SDL2: $(package libsdl2-2.0-0), $(sway --version)"
       cmake --preset ci >/dev/null
       cmake --build --preset ci --parallel
       ctest --preset ci --parallel 4 --output-on-failure' || status=$?

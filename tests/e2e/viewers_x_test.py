@@ -247,7 +247,15 @@ class DeepScreen(ViewerTest):
             with self.subTest(program=name):
                 viewer = self.own(Viewer(program, display=display))
                 try:
-                    viewer.wait_for_window()
+                    try:
+                        viewer.wait_for_window()
+                    except subprocess.CalledProcessError:
+                        # SDL2 may put a first window of the screen's depth
+                        # away for another; the program still runs to show it.
+                        if viewer.proc.poll() is not None:
+                            raise
+                        viewer.window = None
+                        viewer.wait_for_window()
                     # Once its picture stands still, the viewer has shown what it will.
                     viewer.wait_for_picture(first)
                 except (AssertionError, subprocess.CalledProcessError) as error:
