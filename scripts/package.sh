@@ -41,6 +41,9 @@ rm -rf "$tree" && dpkg-deb -R "$deb" "$tree"
 size=$(find "$tree" -path "$tree/DEBIAN" -prune -o \( -type d -printf '1024\n' \) \
   -o -printf '%s\n' | awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
 sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$tree/DEBIAN/control"
+# dpkg-deb only clamps times later than SOURCE_DATE_EPOCH, which may lie in
+# the future (a maintainer's upload date): every time is set to it instead.
+find "$tree" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 dpkg-deb --root-owner-group -Zxz --build "$tree" "$deb" >/dev/null
 rm -rf "$tree"
 echo "$deb"

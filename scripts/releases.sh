@@ -6,7 +6,10 @@
 # "scripts/deps.sh test" run inside, and the X servers and sway of that
 # release. There the only SDL 1.2 is sdl12-compat, on SDL2 in trixie and on
 # SDL3 (through sdl2-compat) in sid. Give the suites to run, or none for both;
-# each one's output is in build/releases/SUITE.log. This needs root.
+# each one's output is in build/releases/SUITE.log. With --prepare first, it
+# only makes the chroots and builds there, so that a later run has only the
+# tests left to run (the test command prepares them beside its own builds and
+# tests them once its own timed tests are done). This needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then
@@ -15,6 +18,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 scripts/deps.sh cross
 mirror=$(scripts/debian-mirror.sh)
+prepare=no
+if [ "${1:-}" = --prepare ]; then
+  prepare=yes
+  shift
+fi
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(trixie sid)
 
@@ -32,7 +40,9 @@ release() {
     echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/50strips-snapshot"
     echo "$suite $mirror" >"$root/.made-with"
   fi
-  rm -rf "$root/strips" && mkdir -p "$root/strips"
+  # The source as it is, over the build there, which stays up to date.
+  mkdir -p "$root/strips"
+  find "$root/strips" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
   tar -c --exclude=./build --exclude=./.git -f - . | tar -x -C "$root/strips" -f -
 
   # Processes, terminals, shared memory and a /tmp of its own, as on a
@@ -43,7 +53,7 @@ release() {
   mount -t tmpfs tmpfs "$root/tmp"
   local status=0
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
-    bash -euo pipefail -c '
+    PREPARE=$prepare bash -euo pipefail -c '
       cd /strips
       bash scripts/deps.sh test
       . /etc/os-release
@@ -52,7 +62,7 @@ release() {
       echo "== SDL 1.2: $(package libsdl1.2-dev), SDL2: $(package libsdl2-2.0-0), $(sway --version)"
       cmake --preset ci >/dev/null
       cmake --build --preset ci --parallel
-      ctest --preset ci --parallel 4 --output-on-failure' || status=$?
+      [ "$PREPARE" = yes ] || ctest --preset ci --parallel 4 --output-on-failure' || status=$?
   umount -l "$root/tmp" "$root/dev/shm" "$root/dev/pts" "$root/proc"
   return $status
 }
@@ -60,7 +70,11 @@ release() {
 mkdir -p build/releases
 pids=()
 for suite in "${suites[@]}"; do
-  echo "== $suite: the ci suite in a chroot of its own (build/releases/$suite.log)"
+  if [ "$prepare" = yes ]; then
+    echo "== $suite: its chroot and the ci build there (build/releases/$suite.log)"
+  else
+    echo "== $suite: the ci suite in a chroot of its own (build/releases/$suite.log)"
+  fi
   release "$suite" >"build/releases/$suite.log" 2>&1 &
   pids+=($!)
 done

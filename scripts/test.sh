@@ -34,11 +34,12 @@ if [ "$compat" = "/usr/lib/$(gcc -print-multiarch)" ]; then
   system_sdl="sdl12-compat, this release's SDL 1.2 (classic SDL is tested on Debian 12)"
 fi
 
-# The ci suite on Debian 13 and unstable, each in a chroot of its own, beside
-# everything else here.
-echo "== Debian 13 and unstable: the ci suite in chroots (in the background)"
+# Debian 13 and unstable, each in a chroot of its own: made, and the ci build
+# made there, beside what follows; their suites run at the end, after the
+# timed cases here, which a machine busy with both would slow.
+echo "== Debian 13 and unstable: their chroots and builds (in the background)"
 mkdir -p build
-bash scripts/releases.sh >build/releases.log 2>&1 &
+bash scripts/releases.sh --prepare >build/releases.log 2>&1 &
 releases_pid=$!
 
 # The package as a Debian maintainer builds it, its own suite run with no
@@ -103,6 +104,6 @@ cmake --build build/plain --parallel
 echo "== cross-builds for i386 and s390x, tested under qemu-user"
 bash scripts/cross.sh
 
-echo "== Debian 13 and unstable"
-wait "$releases_pid" || { cat build/releases.log >&2; echo "strips: the suite failed on another release" >&2; exit 1; }
-cat build/releases.log
+echo "== Debian 13 and unstable: the ci suite in each"
+wait "$releases_pid" || { cat build/releases.log >&2; echo "strips: no chroot for another release" >&2; exit 1; }
+bash scripts/releases.sh
