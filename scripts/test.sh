@@ -39,7 +39,8 @@ fi
 # timed cases here, which a machine busy with both would slow.
 echo "== Debian 13 and unstable: their chroots and builds (in the background)"
 mkdir -p build
-bash scripts/releases.sh --prepare >build/releases.log 2>&1 &
+# At the lowest priority: the timed cases here come first.
+nice -n 19 ionice -c 3 bash scripts/releases.sh --prepare >build/releases.log 2>&1 &
 releases_pid=$!
 
 # The package as a Debian maintainer builds it, its own suite run with no
