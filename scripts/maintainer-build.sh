@@ -15,8 +15,7 @@ dir=$(cd "$dir" && pwd -P)
 
 cmake -S . -B "$dir/release" -DBUILD_TESTING=OFF >/dev/null
 (cd "$dir/release" && cpack --config CPackSourceConfig.cmake >/dev/null)
-version=$(sed -n 's/^set(CPACK_SOURCE_PACKAGE_FILE_NAME "strips-\(.*\)")$/\1/p' \
-  "$dir/release/CPackSourceConfig.cmake")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/release/CMakeCache.txt")
 cp "$dir/release/strips-$version.tar.gz" "$dir/strips_$version.orig.tar.gz"
 tar -xzf "$dir/strips_$version.orig.tar.gz" -C "$dir"
 source=$dir/strips-$version
@@ -57,16 +56,8 @@ Description: colourings of a row of cells, listed and drawn
  value. striplist and patternlist list strips on the console; stripview and
  stripbook draw them as grey boxes in an SDL 1.2 window.
 EOF
-cat >"$source/debian/copyright" <<'EOF'
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: strips
-Source: https://strips.example.org
-
-Files: *
-Copyright: 2026 the strips authors
-License: Expat
-EOF
-sed -n '/^Permission/,$p' LICENSE | sed 's/^$/./; s/^/ /' >>"$source/debian/copyright"
+# The project's own machine-readable copyright, as its package carries it.
+cp "$dir/release/copyright" "$source/debian/copyright"
 cat >"$source/debian/rules" <<'EOF'
 #!/usr/bin/make -f
 export DEB_BUILD_MAINT_OPTIONS = hardening=+all
