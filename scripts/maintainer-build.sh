@@ -3,8 +3,8 @@
 # with a minimal debian/ of the maintainer's own (dh and its cmake build
 # system), by dpkg-buildpackage, with no display, its tests run by
 # dh_auto_test. Everything lands in build/maintainer, or the folder given: the
-# tarball, the unpacked source with debian/, the .deb and .changes, and
-# build.log, dpkg-buildpackage's whole output. The project ships no debian/:
+# tarball, the unpacked source with debian/, the .deb and .changes,
+# build.log, dpkg-buildpackage's whole output, and its environment. The project ships no debian/:
 # that is the maintainer's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,11 +67,13 @@ export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 EOF
 chmod +x "$source/debian/rules"
 
-# As in a build chroot: no display of any kind, and a home of its own.
+# As in a build chroot: no display of any kind, and a home of its own. The
+# environment it had is kept beside the log, in environment.
 mkdir -p "$dir/home"
 cd "$source"
 env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY HOME="$dir/home" \
   DEB_BUILD_OPTIONS="parallel=${STRIPS_PARALLEL:-4}" \
-  dpkg-buildpackage -us -uc -b >"$dir/build.log" 2>&1 ||
+  sh -c 'env >"$1/environment" && exec dpkg-buildpackage -us -uc -b' sh "$dir" \
+  >"$dir/build.log" 2>&1 ||
   { tail -n 60 "$dir/build.log" >&2; echo "strips: the maintainer's build failed: $dir/build.log" >&2; exit 1; }
 ls "$dir"/strips_"$version"-1_*.deb

@@ -29,6 +29,12 @@ class MaintainerBuild(unittest.TestCase):
         with open(cls.log, errors="replace") as text:
             cls.text = text.read()
 
+    def test_the_build_had_no_display(self):
+        with open(os.path.join(FOLDER, "environment")) as text:
+            names = {line.split("=", 1)[0] for line in text.read().splitlines()}
+        self.assertEqual(names & {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"}, set())
+        self.assertIn("HOME", names)
+
     def test_dh_auto_test_ran_the_whole_suite_and_it_passed(self):
         tests = self.text[self.text.index("dh_auto_test"):]
         total = re.search(r"^100% tests passed, 0 tests failed out of (\d+)$", tests, re.M)
