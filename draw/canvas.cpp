@@ -90,16 +90,45 @@ static const char* cannot_try(const WindowDriver& driver)
 
 // sdl12-compat has SDL2 show the software surface through OpenGL, which
 // without a GPU loads Mesa's software rasteriser: a hundred megabytes and
-// dozens of threads to copy a picture. On X, SDL2's own software path shows
-// the same pixels at a tenth of the cost. A choice of the user's stays.
-static void present_in_software()
+// dozens of threads to copy a picture. On a 24-bit X screen, SDL's own
+// software path shows the same pixels at a tenth of the cost (on a deeper
+// one, SDL3's takes the picture for HDR and pales it). Later sdl12-compat
+// makes the window an OpenGL one all the same wherever SDL's first renderer is
+// OpenGL's, and a plain one when no OpenGL can be loaded: no file is less of a
+// library than /dev/null. A choice of the user's stays, and either variable of
+// rendering is one. Chosen before SDL starts, as SDL3 reads the environment
+// once, with the display held to see its depth.
+static const char* const software_variables[] = {"SDL_FRAMEBUFFER_ACCELERATION",
+                                                 "SDL_RENDER_DRIVER", "SDL_OPENGL_LIBRARY"};
+static bool software_chosen[3];
+
+static void choose_software(int variable, const char* value)
 {
-    char driver[16];
-    if (SDL_Linked_Version()->patch < 50 || SDL_VideoDriverName(driver, sizeof driver) == nullptr ||
-        strcmp(driver, "x11") != 0)
+    if (is_set(software_variables[variable]))
         return;
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv(software_variables[variable], value, 1);
+    software_chosen[variable] = true;
+}
+
+static void present_in_software(const char* driver)
+{
+    if (SDL_Linked_Version()->patch < 50 || strcmp(driver, "x11") != 0 || held_x_depth() != 24)
+        return;
+    bool users_choice = is_set("SDL_RENDER_DRIVER") || is_set("SDL_FRAMEBUFFER_ACCELERATION");
+    choose_software(0, "0");
+    choose_software(1, "software");
+    if (!users_choice)
+        choose_software(2, "/dev/null");
+}
+
+// Takes the choice back from a driver that could not start, before the next.
+static void withdraw_software()
+{
+    for (int variable = 0; variable < 3; variable++) {
+        if (software_chosen[variable])
+            unsetenv(software_variables[variable]);
+        software_chosen[variable] = false;
+    }
 }
 
 // Initialises SDL with the driver once: true if it has, and what was written
@@ -107,10 +136,13 @@ static void present_in_software()
 static bool init_driver(const WindowDriver& driver, char* said, int size)
 {
     setenv("SDL_VIDEODRIVER", driver.name, 1);
+    present_in_software(driver.name);
     begin_capturing_messages();
     bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
     end_capturing_messages(said, size);
     unsetenv("SDL_VIDEODRIVER");
+    if (!opened)
+        withdraw_software();
     return opened;
 }
 
@@ -125,7 +157,7 @@ static const char* try_driver(const WindowDriver& driver)
     for (int attempt = 1; attempt <= 5; attempt++) {
         // Xlib's own words, if it is refused, come again from SDL's attempt.
         begin_capturing_messages();
-        bool held = classic_x11 && hold_x_display();
+        bool held = x11 && hold_x_display();
         end_capturing_messages(said, sizeof said);
         opened = init_driver(driver, said, sizeof said);
         release_x_display();
@@ -156,7 +188,8 @@ static const char* try_driver(const WindowDriver& driver)
 static const char* init_video()
 {
 #if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
-    if (!is_set("SDL_VIDEODRIVER")) {
+    const char* chosen = getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || *chosen == '\0') {
         const char* why = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";
         for (const WindowDriver& driver : window_drivers) {
             if (!is_set(driver.display_variable))
@@ -173,8 +206,19 @@ static const char* init_video()
         snprintf(message, sizeof message, "no display to show a window on (%s)", why);
         return message;
     }
-#endif
+    if (strcmp(chosen, "x11") == 0) {
+        char said[512];  // Xlib's words of a refusal come again from SDL's attempt
+        begin_capturing_messages();
+        hold_x_display();
+        end_capturing_messages(said, sizeof said);
+    }
+    present_in_software(chosen);
+    bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+    release_x_display();
+    return opened ? nullptr : SDL_GetError();
+#else
     return SDL_Init(SDL_INIT_VIDEO) == 0 ? nullptr : SDL_GetError();
+#endif
 }
 
 #ifndef __EMSCRIPTEN__
@@ -214,9 +258,6 @@ void open_canvas(const char* program)
 #endif
     if (const char* why = init_video())
         fail_because("cannot open an 800x600 window", why);
-#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
-    present_in_software();
-#endif
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (screen == nullptr)
         fail_with_sdl_error("cannot open an 800x600 window");

@@ -331,6 +331,12 @@ class Viewer:
     def grab_sized(self):
         """(width, height, RGB pixels) of what the window shows, or None."""
         result = self.xwindow("grab", self.window, check=False)
+        if result.returncode != 0 and self.proc.poll() is None:
+            # SDL2 may put its first window away for one fit for OpenGL, later
+            # than it was found when the program runs slowly.
+            found = self.xwindow("find", check=False)
+            if found.returncode == 0:
+                self.window = found.stdout.decode().strip()
         return parse_ppm(result.stdout) if result.returncode == 0 else None
 
     def grab(self):

@@ -320,9 +320,11 @@ class ThroughXWayland(SwayTest):
         viewer = self.start_in(sway, viewer_harness.STRIPBOOK, sway.x_display)
         viewer.wait_for_whole_picture(STRIPBOOK_PAGES[0])
         sway.msg("exit")
-        # Xlib's own message, and its status.
+        # Xlib's own message, and its status: which of its two texts depends
+        # on whether a read or a write met the closed connection first.
         self.assertEqual(waiting.wait_for_end(viewer.proc, "the viewer", 5), 1)
-        self.assertRegex(viewer.proc.stderr.read().decode(), "X server")
+        self.assertRegex(viewer.proc.stderr.read().decode(),
+                         r"on X server|X connection to \S+ broken")
 
 
 if __name__ == "__main__":

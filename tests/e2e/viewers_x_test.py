@@ -22,11 +22,6 @@ from waiting import RUN_UNDER
 # The programs, the window tool and the folders, from the command line.
 STRIPVIEW = STRIPBOOK = XWINDOW = SCREENSHOTS = DOCS = None
 
-# A fault not mended yet, seen on Debian unstable: there SDL2 is sdl2-compat on
-# SDL3, whose X11 window loads Mesa's OpenGL (some 30 threads and 100 MB)
-# whatever the software choice that keeps SDL2 itself from it.
-SDL3_LOADS_OPENGL = "known fault under SDL3: its X11 window loads OpenGL all the same"
-
 # Shift, Ctrl, Alt, Super, AltGr and the lock keys (twice, to leave them as found).
 LONE_MODIFIERS = ("shift", "ctrl", "alt", "super", "ISO_Level3_Shift", "Caps_Lock",
                   "Caps_Lock", "Num_Lock", "Num_Lock")
@@ -187,8 +182,6 @@ class Paused(ViewerTest):
                 wakes = (switches(pid) - before) / 2
                 self.assertLessEqual(wakes, 3, "woke %.1f times a second while paused" % wakes)
                 # No OpenGL stack to show a software surface (under sdl12-compat).
-                if mapped(pid, "libSDL3"):
-                    self.skipTest(SDL3_LOADS_OPENGL)
                 fields = status_fields(pid)
                 self.assertLessEqual(int(fields["Threads"]), 4)
                 self.assertFalse(mapped(pid, "libGLX"), "OpenGL is loaded")
