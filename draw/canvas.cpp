@@ -221,6 +221,21 @@ static const char* init_video()
 #endif
 }
 
+// SDL3 keeps a window of a fixed size at that size on Wayland even in a
+// compositor's tile, which then cuts the picture off; a resizable one takes
+// the tile's size, and sdl12-compat fits the picture to it as it does on X.
+static Uint32 window_flags()
+{
+    Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF;
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
+    char driver[16];
+    if (SDL_Linked_Version()->patch >= 50 &&
+        SDL_VideoDriverName(driver, sizeof driver) != nullptr && strcmp(driver, "wayland") == 0)
+        flags |= SDL_RESIZABLE;
+#endif
+    return flags;
+}
+
 #ifndef __EMSCRIPTEN__
 // SDL 1.2 maps colours into channels of at most 8 bits; on a deeper screen
 // (30-bit X) it maps every grey to 0, and the picture would be all black.
@@ -258,7 +273,7 @@ void open_canvas(const char* program)
 #endif
     if (const char* why = init_video())
         fail_because("cannot open an 800x600 window", why);
-    SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
+    SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, window_flags());
     if (screen == nullptr)
         fail_with_sdl_error("cannot open an 800x600 window");
 #ifndef __EMSCRIPTEN__  // a page's canvas is 8-bit RGBA; Emscripten leaves the loss unset

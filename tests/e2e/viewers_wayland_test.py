@@ -211,11 +211,6 @@ class NativeWayland(SwayTest):
         sway = self.sway(rules=["no_focus [app_id=stripbook]",
                                 'for_window [app_id="^strip"] floating disable'])
         viewer = self.start_in(sway, viewer_harness.STRIPVIEW)
-        if viewer_harness.uses_sdl3(viewer.proc.pid):
-            # A fault not mended yet, seen on Debian unstable (SDL2 there is
-            # sdl2-compat on SDL3): the tile's window keeps the picture at
-            # 800 x 600, unfitted, cut off by a tile narrower than it.
-            self.skipTest("known fault under SDL3: a tile does not fit the picture")
         viewer.wait_for_whole_picture(STRIPVIEW_PICTURE)
         # A second window beside it halves its tile.
         beside = WaylandViewer(sway, viewer_harness.STRIPBOOK)
