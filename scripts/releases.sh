@@ -5,7 +5,8 @@
 # archive and kept in build/releases/SUITE, with the project's own
 # "scripts/deps.sh test" run inside, and the X servers and sway of that
 # release. There the only SDL 1.2 is sdl12-compat, on SDL2 in trixie and on
-# SDL3 (through sdl2-compat) in sid. Give the suites to run, or none for both;
+# SDL3 (through sdl2-compat) in sid; everything is also built with the newest
+# clang each release has. Give the suites to run, or none for both;
 # each one's output is in build/releases/SUITE.log. With --prepare first, it
 # only makes the chroots and builds there, so that a later run has only the
 # tests left to run (the test command prepares them beside its own builds and
@@ -62,6 +63,16 @@ release() {
       echo "== SDL 1.2: $(package libsdl1.2-dev), SDL2: $(package libsdl2-2.0-0), $(sway --version)"
       cmake --preset ci >/dev/null
       cmake --build --preset ci --parallel
+      # The newest clang the release has, which warns of more than its default
+      # one: everything is built with it, warnings as errors.
+      clang=$(apt-cache pkgnames clang- | grep -E "^clang-[0-9]+$" | sort -V | tail -n 1)
+      if [ -n "$clang" ]; then
+        apt-get install -y -q --no-install-recommends "$clang" >/dev/null
+        echo "== built with $($clang --version | head -n 1)"
+        cmake --preset clang -B build/newest-clang -DCMAKE_C_COMPILER="$clang" \
+          -DCMAKE_CXX_COMPILER="${clang/clang/clang++}" >/dev/null
+        cmake --build build/newest-clang --parallel
+      fi
       [ "$PREPARE" = yes ] || ctest --preset ci --parallel 4 --output-on-failure' || status=$?
   umount -l "$root/tmp" "$root/dev/shm" "$root/dev/pts" "$root/proc"
   return $status
