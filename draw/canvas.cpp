@@ -51,14 +51,20 @@ static bool is_set(const char* variable)
     return value != nullptr && *value != '\0';
 }
 
+// Classic SDL 1.2 ended at 1.2.15; sdl12-compat, on SDL2 or SDL3, calls itself
+// 1.2.50 or later.
+static bool classic_sdl()
+{
+    return SDL_Linked_Version()->patch < 50;
+}
+
 // Why the driver cannot show a window whatever its display says, or nullptr.
 static const char* cannot_try(const WindowDriver& driver)
 {
     if (strcmp(driver.name, "wayland") != 0)
         return nullptr;
-    // Classic SDL 1.2 ended at 1.2.15 without a Wayland driver; sdl12-compat,
-    // which has SDL2's, calls itself 1.2.50 or later.
-    if (SDL_Linked_Version()->patch < 50)
+    // Classic SDL 1.2 has no Wayland driver; sdl12-compat has SDL2's.
+    if (classic_sdl())
         return "this SDL cannot show a window on Wayland: set DISPLAY to the desktop's XWayland "
                "display, or run it on sdl12-compat";
     // libwayland would say so on standard error before our own message.
@@ -112,7 +118,7 @@ static void choose_software(int variable, const char* value)
 
 static void present_in_software(const char* driver)
 {
-    if (SDL_Linked_Version()->patch < 50 || strcmp(driver, "x11") != 0 || held_x_depth() != 24)
+    if (classic_sdl() || strcmp(driver, "x11") != 0 || held_x_depth() != 24)
         return;
     bool users_choice = is_set("SDL_RENDER_DRIVER") || is_set("SDL_FRAMEBUFFER_ACCELERATION");
     choose_software(0, "0");
@@ -129,6 +135,17 @@ static void withdraw_software()
             unsetenv(software_variables[variable]);
         software_chosen[variable] = false;
     }
+}
+
+// Holds the X display: true if it has. What Xlib says of a refusal is kept
+// from the terminal, since SDL's own attempt says it again.
+static bool hold_x_display_quietly()
+{
+    char said[512];
+    begin_capturing_messages();
+    bool held = hold_x_display();
+    end_capturing_messages(said, sizeof said);
+    return held;
 }
 
 // Initialises SDL with the driver once: true if it has, and what was written
@@ -152,13 +169,10 @@ static const char* try_driver(const WindowDriver& driver)
 {
     static char said[512];
     bool x11 = strcmp(driver.name, "x11") == 0;
-    bool classic_x11 = x11 && SDL_Linked_Version()->patch < 50;
+    bool classic_x11 = x11 && classic_sdl();
     bool opened = false;
     for (int attempt = 1; attempt <= 5; attempt++) {
-        // Xlib's own words, if it is refused, come again from SDL's attempt.
-        begin_capturing_messages();
-        bool held = x11 && hold_x_display();
-        end_capturing_messages(said, sizeof said);
+        bool held = x11 && hold_x_display_quietly();
         opened = init_driver(driver, said, sizeof said);
         release_x_display();
         // Held, the server could not reset under SDL: its failure stands.
@@ -206,12 +220,8 @@ static const char* init_video()
         snprintf(message, sizeof message, "no display to show a window on (%s)", why);
         return message;
     }
-    if (strcmp(chosen, "x11") == 0) {
-        char said[512];  // Xlib's words of a refusal come again from SDL's attempt
-        begin_capturing_messages();
-        hold_x_display();
-        end_capturing_messages(said, sizeof said);
-    }
+    if (strcmp(chosen, "x11") == 0)
+        hold_x_display_quietly();
     present_in_software(chosen);
     bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
     release_x_display();
@@ -229,8 +239,8 @@ static Uint32 window_flags()
     Uint32 flags = SDL_HWSURFACE | SDL_DOUBLEBUF;
 #if !defined(_WIN32) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
     char driver[16];
-    if (SDL_Linked_Version()->patch >= 50 &&
-        SDL_VideoDriverName(driver, sizeof driver) != nullptr && strcmp(driver, "wayland") == 0)
+    if (!classic_sdl() && SDL_VideoDriverName(driver, sizeof driver) != nullptr &&
+        strcmp(driver, "wayland") == 0)
         flags |= SDL_RESIZABLE;
 #endif
     return flags;
