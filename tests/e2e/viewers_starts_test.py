@@ -4,6 +4,7 @@ last client leaves, or that goes away with standard error closed; Wayland
 sockets that are none. Each ends in one true line and status 1, or by the
 signal sent, never in a hang or a crash. Every case has displays of its own."""
 
+import itertools
 import os
 import shutil
 import signal
@@ -84,15 +85,72 @@ class BrokenStarts(ViewerTest):
                     waiting.status_text(viewer.proc.returncode)))
             viewer.stop()
 
+    def test_a_server_still_resetting_is_tried_again(self):
+        # Its first connections hung up at once, as a server's in the midst of
+        # a reset are: classic SDL tries again, as long as its own connection
+        # did not stand meanwhile.
+        if not classic(STRIPVIEW):
+            self.skipTest("sdl12-compat opens the display once, and tries it once")
+        server = viewer_harness.XServer()
+        self.addCleanup(server.stop)
+        for program in (STRIPVIEW, STRIPBOOK):
+            with self.subTest(program=os.path.basename(program)):
+                display = resetting_x_display(self, server.display, hung_up=2)
+                viewer = self.own(Viewer(program, display=display))
+                if not viewer.still_running_after(2 * waiting.SLOWER):
+                    self.fail("ended %s: %r" % (waiting.status_text(viewer.proc.wait()),
+                                                viewer.proc.stderr.read()))
+                viewer.stop()
 
-def silent_x_display(test):
-    """The name of an X display whose socket takes connections and never
-    answers, there until the end of test."""
+
+def free_x_socket():
+    """The path and number of an X display socket that no server has."""
     folder = "/tmp/.X11-unix"
     os.makedirs(folder, mode=0o1777, exist_ok=True)
     number = next(n for n in range(500, 1000) if not os.path.exists("%s/X%d" % (folder, n))
                   and not os.path.exists("/tmp/.X%d-lock" % n))
-    return ":%d" % silent_socket(test, "%s/X%d" % (folder, number), number)
+    return "%s/X%d" % (folder, number), number
+
+
+def resetting_x_display(test, display, hung_up):
+    """The name of an X display that hangs up its first hung_up connections
+    as soon as they have asked, and passes the later ones on to display;
+    there until the end of test."""
+    path, number = free_x_socket()
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(8)
+
+    def pass_on(source, sink):
+        with source, sink:
+            while data := source.recv(65536):
+                sink.sendall(data)
+
+    def serve():
+        for count in itertools.count():
+            try:
+                client, _ = listener.accept()
+            except OSError:  # closed at the end of the test
+                return
+            if count < hung_up:
+                with client:  # once Xlib has asked: hung up before, it dies by SIGPIPE
+                    client.recv(64)
+                continue
+            real = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            real.connect("/tmp/.X11-unix/X%s" % display.lstrip(":"))
+            for source, sink in ((client, real), (real, client)):
+                threading.Thread(target=pass_on, args=(source, sink.dup()), daemon=True).start()
+    threading.Thread(target=serve, daemon=True).start()
+    test.addCleanup(os.unlink, path)
+    test.addCleanup(listener.close)
+    return ":%d" % number
+
+
+def silent_x_display(test):
+    """The name of an X display whose socket takes connections and never
+    answers, there until the end of test."""
+    path, number = free_x_socket()
+    return ":%d" % silent_socket(test, path, number)
 
 
 def silent_socket(test, path, value=None):
