@@ -1,6 +1,5 @@
 #include "hold_standard_descriptors.h"
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,8 +16,3 @@ void hold_standard_descriptors()
             close(held);
     }
 }
-#else
-// SDL's entry code gives the viewers' output files of their own, and a console
-// program's closed handles stay closed: nothing opened later takes them.
-void hold_standard_descriptors() {}
-#endif

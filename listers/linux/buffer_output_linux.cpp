@@ -1,19 +1,13 @@
 #include "buffer_output.h"
 
-#ifdef __EMSCRIPTEN__
-// A page takes the output a byte at a time into its text, at no cost per write.
-void buffer_output() {}
-#else
-#include <cstdio>
-
-// As large as the block stdio gives a pipe, so that a terminal gets the same writes.
-static char output_buffer[4096];
-
-#ifdef __GLIBC__
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+
+// As large as the block stdio gives a pipe, so that a terminal gets the same writes.
+static char output_buffer[4096];
 
 static int output_fd = STDOUT_FILENO;
 static int error_fd = STDERR_FILENO;
@@ -52,10 +46,3 @@ void buffer_output()
     setvbuf(stderr, nullptr, _IONBF, 0);
     setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 }
-#else
-void buffer_output()
-{
-    setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-}
-#endif
-#endif

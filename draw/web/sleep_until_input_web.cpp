@@ -19,3 +19,8 @@ bool sleep_until_input()
     next_key_press();
     return true;
 }
+
+bool wait_in_sdl(SDL_Event& /*event*/)
+{
+    return false;
+}

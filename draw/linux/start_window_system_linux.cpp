@@ -1,0 +1,53 @@
+// SDL's video on a Linux desktop: on X11 or Wayland, wherever the person is.
+#include <cstdio>
+#include <cstring>
+
+#include "hold_x_display.h"
+#include "linux_video.h"
+#include "window_system.h"
+
+// Without a display SDL would fall back on drivers that show no window: text
+// art that takes over the terminal, or an invisible screen, which no key press
+// could reach. Unless SDL_VIDEODRIVER names a driver, only these are tried,
+// each where the variable that names its display is set.
+struct WindowDriver {
+    const char* name;
+    const char* display_variable;
+};
+static const WindowDriver window_drivers[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+
+// Tries each driver whose display is named: nullptr once one has started,
+// else why none could.
+static const char* start_named_display()
+{
+    const char* why = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";
+    for (const WindowDriver& driver : window_drivers) {
+        if (!is_set(driver.display_variable))
+            continue;
+        const char* reason = nullptr;
+        if (strcmp(driver.name, "wayland") == 0)
+            reason = why_wayland_unusable();
+        if (reason == nullptr)
+            reason = try_driver(driver.name);
+        if (reason == nullptr)
+            return nullptr;
+        if (*reason != '\0')
+            why = reason;
+    }
+    static char message[1024];
+    snprintf(message, sizeof message, "no display to show a window on (%s)", why);
+    return message;
+}
+
+const char* start_window_system()
+{
+    const char* chosen = getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || *chosen == '\0')
+        return start_named_display();
+    if (strcmp(chosen, "x11") == 0)
+        hold_x_display_quietly();
+    present_in_software(chosen);
+    bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+    release_x_display();
+    return opened ? nullptr : SDL_GetError();
+}

@@ -1,0 +1,29 @@
+// What opening and closing the window needs of the platform it runs on: a
+// Linux desktop (X11 or Wayland), Windows, or a web page. Each platform's
+// folder of draw/ has its own.
+#pragma once
+
+#include <SDL.h>
+
+// Before SDL starts: what the platform's libraries must be told first.
+void prepare_window_system();
+
+// Initialises SDL's video where a window can be shown: nullptr once it has,
+// else why no window can be shown.
+const char* start_window_system();
+
+// The flags for SDL_SetVideoMode.
+Uint32 window_flags();
+
+// Whether the screen has the 8-bit colour channels that the greys need.
+bool has_8_bit_channels(const SDL_Surface* screen);
+
+// Once the window is open.
+void window_opened();
+
+// Whether a close request came from the display going away, with SDL's error
+// text saying which.
+bool display_gone();
+
+// At the end of the program.
+void end_window_system();
