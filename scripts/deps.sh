@@ -3,7 +3,7 @@
 # the programs, "deps.sh windows" for their Windows build, "deps.sh cross" for
 # the cross-builds' chroot, "deps.sh web" for the web build, "deps.sh test"
 # (the default) for the whole test suite, the Windows, cross- and web builds
-# with their tests included.
+# with their tests included. With --list after the set, it prints the set.
 # As root it runs apt-get; otherwise it prints the command to run and fails.
 set -euo pipefail
 
@@ -44,6 +44,11 @@ if [ "${1:-test}" = test ]; then
   )
 fi
 
+if [ "${2:-}" = --list ]; then  # the set by name, one a line, as the chroots are keyed by it
+  printf '%s\n' "${packages[@]}" | LC_ALL=C sort -u
+  exit 0
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -56,7 +61,25 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
+# apt-get fails at once while another apt or dpkg holds its lock (a desktop's
+# updater, a second test command): waited for, ten minutes at the most.
+apt_get() {
+  local said end=$((SECONDS + 600))
+  said=$(mktemp)
+  until apt-get "$@" 2>"$said" >&2; do
+    if ! grep -q -e 'Could not get lock' -e 'Unable to lock' "$said" || [ $SECONDS -ge $end ]; then
+      cat "$said" >&2
+      rm -f "$said"
+      return 1
+    fi
+    [ -n "${waited:-}" ] || echo "strips: apt is busy elsewhere; waiting for its lock" >&2
+    waited=yes
+    sleep 2
+  done
+  cat "$said" >&2
+  rm -f "$said"
+}
 echo "strips: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq >&2
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
