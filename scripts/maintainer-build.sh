@@ -72,7 +72,7 @@ chmod +x "$source/debian/rules"
 mkdir -p "$dir/home"
 cd "$source"
 env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY HOME="$dir/home" \
-  DEB_BUILD_OPTIONS="parallel=${STRIPS_PARALLEL:-4}" \
+  DEB_BUILD_OPTIONS="parallel=${STRIPS_PARALLEL:-$(nproc)}" \
   sh -c 'env >"$1/environment" && exec dpkg-buildpackage -us -uc -b' sh "$dir" \
   >"$dir/build.log" 2>&1 ||
   { tail -n 60 "$dir/build.log" >&2; echo "strips: the maintainer's build failed: $dir/build.log" >&2; exit 1; }

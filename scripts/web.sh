@@ -12,5 +12,5 @@ scripts/deps.sh web
 export NODE_PATH=/usr/share/nodejs
 rm -rf build/web
 cmake --preset web >/dev/null
-cmake --build --preset web --parallel >&2
+cmake --build --preset web --parallel "${STRIPS_PARALLEL:-$(nproc)}" >&2
 ls -d "$PWD/build/web"

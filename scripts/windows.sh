@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh windows
 scripts/windows-sdl.sh build/windows-sdl >/dev/null
 cmake --preset windows >/dev/null
-cmake --build --preset windows --parallel
+cmake --build --preset windows --parallel "${STRIPS_PARALLEL:-$(nproc)}"
 
 # The zip is the same bit for bit on every run: its entries in a fixed order,
 # each with the time of SOURCE_DATE_EPOCH (taken, as for the Debian package,
