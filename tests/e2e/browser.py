@@ -144,7 +144,22 @@ class Page:
         return self.browser.send(method, params, self.session)
 
     def navigate(self, url):
-        self.send("Page.navigate", {"url": url})
+        """Opens url, and returns once its document and scripts have loaded: a
+        browser's first start on a fresh machine may take seconds to get there."""
+        loaded = self.count("Page.loadEventFired")
+        opened = self.send("Page.navigate", {"url": url})
+        if opened.get("errorText"):
+            raise AssertionError("%s: %s" % (url, opened["errorText"]))
+        deadline = time.monotonic() + self.browser.timeout
+        while self.count("Page.loadEventFired") == loaded:
+            if time.monotonic() > deadline:
+                raise AssertionError("%s did not load in %d s" % (url, self.browser.timeout))
+            self.browser.read_message(deadline)
+
+    def count(self, method):
+        """How many events of this kind the page has had so far."""
+        return sum(1 for session, name, _ in self.browser.events
+                   if session == self.session and name == method)
 
     def evaluate(self, expression):
         """The value of a JavaScript expression in the page (awaited if a promise)."""
