@@ -25,12 +25,15 @@ STRIPVIEW = STRIPBOOK = XWINDOW = None
 TIMEOUT = 60
 WIDTH, HEIGHT = 800, 600
 # A window whose picture has not changed for this long, while its program used
-# almost no processor time, shows what it is going to show; so does one whose
-# program has been busy for longer without showing a new frame.
+# almost no processor time and was asleep, shows what it is going to show; so
+# does one whose program has been at work for much longer without showing a
+# new frame: a bound for a program that spins, not for one that draws slowly
+# (under memcheck, Mesa's software OpenGL takes 15 s of a free core to show
+# the first frame on a 30-bit screen).
 STILL_SECONDS = 1.0
 # How long a viewer may take to map its window, Wine's start included.
 WINDOW_SECONDS = 15 * waiting.SLOWER
-BUSY_STILL_SECONDS = 3.0 * waiting.SLOWER
+BUSY_STILL_SECONDS = 20.0 * waiting.SLOWER
 
 
 # --- expected pictures -----------------------------------------------------------
@@ -379,7 +382,8 @@ class Viewer:
                 continue
             if now - looked >= STILL_SECONDS:
                 used = self.cpu_seconds()
-                idle = None not in (cpu, used) and used - cpu < 0.1 * (now - looked)
+                idle = None not in (cpu, used) and used - cpu < 0.1 * (now - looked) and \
+                    not waiting.runnable(self.proc.pid)
                 if idle or now - since >= self.busy_still_seconds:
                     raise AssertionError("no new frame for %.1f s: %s" % (now - since, problem))
                 looked, cpu = now, used
@@ -403,12 +407,18 @@ class Viewer:
         self.xwindow("close", self.window)
 
     def wait_for_exit(self):
-        """The exit status; anything the program wrote goes to our standard error."""
+        """The exit status; anything the program wrote goes to our standard error.
+        A memory checker's report fails the case, also for a program that was
+        stopped, whose exit status cannot carry it."""
         status = waiting.wait_for_end(self.proc, "the viewer", self.end_seconds)
+        said = self.proc.stderr.read().decode(errors="replace")
         sys.stderr.write(self.proc.stdout.read().decode(errors="replace"))
-        sys.stderr.write(self.proc.stderr.read().decode(errors="replace"))
+        sys.stderr.write(said)
         self.proc.stdout.close()
         self.proc.stderr.close()
+        report = waiting.memcheck_report(said)
+        if report:
+            raise AssertionError("the memory checker reported: %s" % report)
         return status
 
     def stop(self):

@@ -204,3 +204,34 @@ def status_text(status):
     if status < 0:
         return "by signal %s" % signal.Signals(-status).name
     return "with status %d" % status
+
+
+def runnable(pid):
+    """Whether a thread of process pid runs or waits for a processor: on a
+    machine busier than it has cores, a program still at work may get little
+    processor time, yet is never asleep."""
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return False
+    for task in tasks:
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as stat:
+                if stat.read().rsplit(")", 1)[1].split()[0] == "R":
+                    return True
+        except OSError:
+            continue
+    return False
+
+
+# valgrind -q writes nothing of its own but its reports, each line led by the
+# process id: "==123== Invalid read of size 4".
+MEMCHECK_LINE = re.compile(r"^==\d+== (\S.*)$", re.M)
+
+
+def memcheck_report(said):
+    """The first line of what a memory checker reported in said, or None."""
+    if not RUN_UNDER:
+        return None
+    found = MEMCHECK_LINE.search(said)
+    return found[1] if found else None
