@@ -1,6 +1,7 @@
 """The console listers, run as real processes: exact output, input and write errors."""
 
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -161,11 +162,27 @@ class WriteErrors(unittest.TestCase):
         proc = subprocess.Popen(RUN_UNDER + [STRIPLIST], stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, preexec_fn=child_setup)
-        head = b"".join(proc.stdout.readline() for _ in range(3))
-        proc.stdout.close()
-        status = waiting.wait_for_end(proc)
-        error = proc.stderr.read()
-        proc.stderr.close()
+        # The first three lines, read as they arrive: a program that writes its
+        # listing elsewhere fails here, not in a read for ever.
+        head = b""
+        try:
+            while head.count(b"\n") < 3:
+                if not select.select([proc.stdout], [], [], waiting.QUIET_SECONDS)[0]:
+                    raise AssertionError("no listing for %d s; it has %r" % (
+                        waiting.QUIET_SECONDS, head))
+                chunk = os.read(proc.stdout.fileno(), 65536)
+                if not chunk:
+                    raise AssertionError("the listing ended at %r" % head)
+                head += chunk
+            head = head[:head.index(b"\n", head.index(b"\n", 1) + 1) + 1]
+        except AssertionError:
+            proc.kill()
+            raise
+        finally:
+            proc.stdout.close()
+            status = waiting.wait_for_end(proc)
+            error = proc.stderr.read()
+            proc.stderr.close()
         return head, status, error
 
     def test_closed_pipe_ends_quietly(self):
