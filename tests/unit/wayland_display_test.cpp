@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -110,6 +112,35 @@ TEST(WaylandDisplay, ACompositorShuttingDownDoesNotAnswer)
         alarm(0);
         remove_socket();
     }
+}
+
+// connect, wrapped for this test program: what after_connect does, while it is
+// set, comes between the probe's connection and its request.
+static void (*after_connect)();
+extern "C" int __real_connect(int fd, const sockaddr* address, socklen_t length);
+extern "C" int __wrap_connect(int fd, const sockaddr* address, socklen_t length)
+{
+    int connected = __real_connect(fd, address, length);
+    if (connected == 0 && after_connect != nullptr)
+        after_connect();
+    return connected;
+}
+
+// A compositor that quits just after it took the connection into its queue:
+// the request meets a connection closed at the other end, which would end
+// the viewer by SIGPIPE, silently, instead of its line.
+TEST(WaylandDisplay, ACompositorGoneBeforeTheRequestHangsUpWithoutASignal)
+{
+    start_listening("wayland-4", silent);
+    setenv("WAYLAND_DISPLAY", socket_file(), 1);
+    signal(SIGPIPE, SIG_DFL);
+    after_connect = stop_listening;
+    alarm(10);
+    WaylandAnswer answer = ask_wayland_display();
+    alarm(0);
+    after_connect = nullptr;
+    EXPECT_EQ(answer, wayland_hangs_up);
+    remove_socket();
 }
 
 TEST(WaylandDisplay, ACompositorThatTakesNoConnectionsDoesNotHoldIt)
