@@ -6,6 +6,7 @@ signal sent, never in a hang or a crash. Every case has displays of its own."""
 
 import itertools
 import os
+import re
 import shutil
 import signal
 import socket
@@ -44,6 +45,33 @@ class BrokenStarts(ViewerTest):
                     self.assertTrue(viewer.still_running_after(1), "did not wait for the display")
                     viewer.proc.send_signal(sig)
                     self.assertEqual(viewer.wait_for_exit(), -sig)
+
+    def test_a_signal_ignored_at_start_stays_ignored_while_the_window_opens(self):
+        # As in a background job of a non-interactive shell: Ctrl-C and the
+        # like are none of its business, while it waits for the display too.
+        ignored = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+        viewer = self.own(Viewer(STRIPVIEW, display=silent_x_display(self), ignored=ignored,
+                                 env=without_display()))
+        self.assertTrue(viewer.still_running_after(1), "did not wait for the display")
+        for sig in ignored:
+            viewer.proc.send_signal(sig)
+        self.assertTrue(viewer.still_running_after(0.5), "ended by a signal it was to ignore")
+
+    @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
+    def test_closed_standard_descriptors_are_held_on_dev_null(self):
+        # What the viewer, SDL and Xlib open later (the display's connection,
+        # the pipe that takes Xlib's words, SDL's files) must not take those
+        # numbers, or a message meant for standard error would land in it;
+        # each is held the other way round, so that it still fails as closed.
+        for program, first in ((STRIPVIEW, STRIPVIEW_PICTURE), (STRIPBOOK, STRIPBOOK_PAGES[0])):
+            with self.subTest(program=os.path.basename(program)):
+                server = viewer_harness.XServer()
+                self.addCleanup(server.stop)
+                viewer = self.own(Viewer(program, display=server.display, closed=(0, 1, 2)))
+                viewer.wait_for_window()
+                viewer.wait_for_picture(first)
+                for fd, mode in ((0, os.O_WRONLY), (1, os.O_RDONLY), (2, os.O_RDONLY)):
+                    self.assertEqual(held_on(viewer.proc.pid, fd), ("/dev/null", mode), fd)
 
     @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
     def test_with_standard_error_closed_a_lost_display_ends_it_with_status_1(self):
@@ -144,6 +172,18 @@ def resetting_x_display(test, display, hung_up):
     test.addCleanup(os.unlink, path)
     test.addCleanup(listener.close)
     return ":%d" % number
+
+
+def held_on(pid, fd):
+    """What descriptor fd of process pid is open on, and for reading or writing;
+    None for a closed one."""
+    try:
+        target = os.readlink("/proc/%d/fd/%d" % (pid, fd))
+        with open("/proc/%d/fdinfo/%d" % (pid, fd)) as info:
+            flags = int(re.search(r"^flags:\s+([0-7]+)", info.read(), re.M)[1], 8)
+    except FileNotFoundError:
+        return None
+    return target, flags & os.O_ACCMODE
 
 
 def silent_x_display(test):
