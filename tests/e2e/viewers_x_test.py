@@ -14,6 +14,7 @@ import time
 import unittest
 
 import viewer_harness
+import x_proxy
 import waiting
 from viewer_harness import (BOOK_STRIPS, STRIPBOOK_PAGES, STRIPVIEW_PICTURE, TIMEOUT, Viewer,
                             ViewerTest, read_png, write_png, without_display, xdotool)
@@ -224,6 +225,23 @@ class Paused(ViewerTest):
                 viewer.wait_for_picture(STRIPBOOK_PAGES[page])
             except AssertionError as error:
                 raise AssertionError("after hold %d, of %r: %s" % (page, key, error)) from None
+
+    def test_a_held_key_turns_one_page_when_its_repeats_come_apart(self):
+        # On a loaded machine a repeat's release may be read before its press
+        # has come; here each such press comes 50 ms after its release.
+        display = self.private_server()
+        subprocess.run(["xset", "r", "on", "r", "rate", "250", "30"], env=dict(
+            os.environ, DISPLAY=display), check=True, timeout=TIMEOUT)
+        proxy = x_proxy.SplitRepeats(display)
+        self.addCleanup(proxy.stop)
+        viewer = self.start(STRIPBOOK, display=proxy.display)
+        viewer.wait_for_picture(STRIPBOOK_PAGES[0])
+        xdotool("keydown", "a", display=display)
+        try:
+            time.sleep(1.5)
+        finally:
+            xdotool("keyup", "a", display=display)
+        viewer.wait_for_picture(STRIPBOOK_PAGES[1])
 
 
 class DeepScreen(ViewerTest):
