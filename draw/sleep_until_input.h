@@ -3,8 +3,9 @@
 #include <SDL.h>
 
 // Sleeps until the display has sent something that SDL's next poll for events
-// may turn into an event, without waking in between. False where there is no
-// connection to sleep on (no X display), and SDL's own wait must serve.
+// may turn into an event, without waking in between. False where there is
+// nothing to sleep on (no X display, nor SDL2 under SDL 1.2), and SDL 1.2's
+// own wait must serve.
 bool sleep_until_input();
 
 // SDL's own wait for the next event, taken into event, where there is no

@@ -17,6 +17,9 @@ bool classic_sdl();
 // Why no window can be shown on the Wayland display whatever it says, or nullptr.
 const char* why_wayland_unusable();
 
+// Why, where the Wayland display cannot be found for want of XDG_RUNTIME_DIR.
+extern const char* const wayland_runtime_unknown;
+
 // Initialises SDL with the driver: nullptr once it has, else why it could not,
 // or "" where SDL's failure says nothing of its own.
 const char* try_driver(const char* driver);

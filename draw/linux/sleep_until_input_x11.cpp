@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include "sleep_in_sdl2.h"
+
 #ifdef SDL_VIDEO_DRIVER_X11
 #include <dlfcn.h>
 #include <poll.h>
@@ -30,7 +32,7 @@ bool sleep_until_input()
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11)
-        return false;
+        return sleep_in_sdl2();  // on Wayland, or with no display of X's
     static bool asked = false;
     if (!asked) {
         ask_for_presses_alone(info.info.x11.display);
@@ -47,6 +49,6 @@ bool sleep_until_input()
 #else
 bool sleep_until_input()
 {
-    return false;
+    return sleep_in_sdl2();
 }
 #endif

@@ -4,6 +4,7 @@
 
 #include "hold_x_display.h"
 #include "linux_video.h"
+#include "wayland_display.h"
 #include "window_system.h"
 
 // Without a display SDL would fall back on drivers that show no window: text
@@ -44,6 +45,9 @@ const char* start_window_system()
     const char* chosen = getenv("SDL_VIDEODRIVER");
     if (chosen == nullptr || *chosen == '\0')
         return start_named_display();
+    // libwayland would say so on standard error before our own line.
+    if (strcmp(chosen, "wayland") == 0 && !wayland_socket_known())
+        return wayland_runtime_unknown;
     if (strcmp(chosen, "x11") == 0)
         hold_x_display_quietly();
     present_in_software(chosen);

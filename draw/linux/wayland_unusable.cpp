@@ -6,6 +6,9 @@
 #include "linux_video.h"
 #include "wayland_display.h"
 
+const char* const wayland_runtime_unknown =
+    "WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, which is not set";
+
 const char* why_wayland_unusable()
 {
     // Classic SDL 1.2 has no Wayland driver; sdl12-compat has SDL2's.
@@ -14,7 +17,7 @@ const char* why_wayland_unusable()
                "display, or run it on sdl12-compat";
     // libwayland would say so on standard error before our own message.
     if (!wayland_socket_known())
-        return "WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, which is not set";
+        return wayland_runtime_unknown;
     // SDL2 would take these for a display and die inside: asked first.
     static char why[192];
     constexpr int longest_path = sizeof(sockaddr_un::sun_path) - 1;

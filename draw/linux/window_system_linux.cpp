@@ -29,6 +29,12 @@ void prepare_window_system()
     setenv("SDL_LOGGING", "*=quiet", 0);
     setenv("MESA_LOG", "null", 0);
     setenv("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0", 0);
+    // Where SDL2 draws through Mesa's software OpenGL (on Wayland, where it has
+    // no other way; on a 30-bit X screen; or as the user chose), llvmpipe
+    // starts a thread a core to copy one picture, and under a process limit
+    // waits for ever for those it could not start. It draws the picture in
+    // the program's own thread as well. A choice of the user's stays.
+    setenv("LP_NUM_THREADS", "0", 0);
 }
 
 // SDL3 keeps a window of a fixed size at that size on Wayland even in a

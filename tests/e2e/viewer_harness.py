@@ -281,6 +281,27 @@ def write_cookie(path, cookie):
                   counted(b"MIT-MAGIC-COOKIE-1") + counted(cookie))
 
 
+def switches(pid):
+    """How often all of process pid's threads have given up the processor."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, task)) as status:
+            total += sum(int(line.split()[1]) for line in status if "ctxt_switches" in line)
+    return total
+
+
+def status_fields(pid):
+    with open("/proc/%d/status" % pid) as status:
+        return dict(line.split(":", 1) for line in status)
+
+
+def wakes_a_second(pid, seconds=2):
+    """How often process pid woke a second over the next seconds."""
+    before = switches(pid)
+    time.sleep(seconds)
+    return (switches(pid) - before) / seconds
+
+
 class Viewer:
     """One run of a viewer, with its window once it is mapped."""
 

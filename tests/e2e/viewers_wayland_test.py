@@ -17,7 +17,7 @@ import time
 import viewer_harness
 import waiting
 from viewer_harness import (HEIGHT, STRIPBOOK_PAGES, STRIPVIEW_PICTURE, TIMEOUT, WIDTH, Viewer,
-                            ViewerTest, classic, parse_ppm)
+                            ViewerTest, classic, parse_ppm, status_fields, wakes_a_second)
 
 # No borders or title bars, so that a window's rectangle is its picture.
 SWAY_CONFIG = """\
@@ -269,6 +269,34 @@ class NativeWayland(SwayTest):
                     viewer_harness.whole_picture_difference(seen, STRIPVIEW_PICTURE, True)))
 
 
+    def test_a_paused_viewer_sleeps_until_the_compositor_speaks_in_few_threads(self):
+        # SDL 1.2's own wait would look for an event a hundred times a second,
+        # and Mesa's software OpenGL would start a thread a core.
+        if waiting.RUN_UNDER:
+            self.skipTest("a memory checker wakes of its own")
+        for program, first in ((viewer_harness.STRIPVIEW, STRIPVIEW_PICTURE),
+                               (viewer_harness.STRIPBOOK, STRIPBOOK_PAGES[0])):
+            with self.subTest(program=os.path.basename(program)):
+                viewer = self.start_in(self.sway(), program)
+                viewer.wait_for_whole_picture(first)
+                wakes = wakes_a_second(viewer.proc.pid)
+                self.assertLessEqual(wakes, 3, "woke %.1f times a second while paused" % wakes)
+                threads = int(status_fields(viewer.proc.pid)["Threads"])
+                self.assertLessEqual(threads, 4)
+                viewer.press_key()
+                if program == viewer_harness.STRIPBOOK:
+                    viewer.wait_for_whole_picture(STRIPBOOK_PAGES[1])
+                else:
+                    self.assertEqual(viewer.wait_for_exit(), 0)
+
+    def test_the_users_own_number_of_rendering_threads_stays(self):
+        if waiting.RUN_UNDER:
+            self.skipTest("a memory checker runs threads of its own")
+        viewer = self.start_in(self.sway(), viewer_harness.STRIPVIEW, env={"LP_NUM_THREADS": "6"})
+        viewer.wait_for_whole_picture(STRIPVIEW_PICTURE)
+        self.assertGreaterEqual(int(status_fields(viewer.proc.pid)["Threads"]), 7)
+
+
 class Messages(SwayTest):
     def run_viewer(self, program, env):
         return subprocess.Popen(waiting.RUN_UNDER + [program], env=env, stdin=subprocess.DEVNULL,
@@ -289,6 +317,13 @@ class Messages(SwayTest):
                 proc = self.run_viewer(program, env)
                 self.assert_fails_with(proc, 5, r"^%s: cannot open an 800x600 window: "
                                        r"no display to show a window on \(" % name)
+            with self.subTest(program=name, case="Wayland named, no XDG_RUNTIME_DIR"):
+                # As after su: the driver named, the folder that holds its socket not.
+                env = {k: v for k, v in sway.env.items() if k != "XDG_RUNTIME_DIR"}
+                proc = self.run_viewer(program, dict(env, SDL_VIDEODRIVER="wayland"))
+                self.assert_fails_with(proc, 5, r"^%s: cannot open an 800x600 window: "
+                                       r"WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, "
+                                       r"which is not set$" % name)
 
 
 class ThroughXWayland(SwayTest):

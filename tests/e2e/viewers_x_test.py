@@ -17,7 +17,8 @@ import viewer_harness
 import x_proxy
 import waiting
 from viewer_harness import (BOOK_STRIPS, STRIPBOOK_PAGES, STRIPVIEW_PICTURE, TIMEOUT, Viewer,
-                            ViewerTest, read_png, write_png, without_display, xdotool)
+                            ViewerTest, read_png, status_fields, wakes_a_second, write_png,
+                            without_display, xdotool)
 from waiting import RUN_UNDER
 
 # The programs, the window tool and the folders, from the command line.
@@ -147,20 +148,6 @@ class EndingSignals(ViewerTest):
         self.assertEqual(viewer.wait_for_exit(), 0)
 
 
-def switches(pid):
-    """How often all of process pid's threads have given up the processor."""
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/status" % (pid, task)) as status:
-            total += sum(int(line.split()[1]) for line in status if "ctxt_switches" in line)
-    return total
-
-
-def status_fields(pid):
-    with open("/proc/%d/status" % pid) as status:
-        return dict(line.split(":", 1) for line in status)
-
-
 def mapped(pid, name):
     with open("/proc/%d/maps" % pid) as maps:
         return name in maps.read()
@@ -178,9 +165,8 @@ class Paused(ViewerTest):
             with self.subTest(program=os.path.basename(program)):
                 viewer = self.start(program)
                 viewer.wait_for_picture(first)
-                pid, before = viewer.proc.pid, switches(viewer.proc.pid)
-                time.sleep(2)
-                wakes = (switches(pid) - before) / 2
+                pid = viewer.proc.pid
+                wakes = wakes_a_second(pid)
                 self.assertLessEqual(wakes, 3, "woke %.1f times a second while paused" % wakes)
                 # No OpenGL stack to show a software surface (under sdl12-compat).
                 fields = status_fields(pid)
