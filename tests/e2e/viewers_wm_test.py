@@ -24,6 +24,12 @@ class UnderAWindowManager(ViewerTest):
         display = self.private_server(window_manager=True)
         viewer = self.start(viewer_harness.STRIPVIEW, display=display)
         viewer.wait_for_picture(STRIPVIEW_PICTURE)
+        # Once openbox has framed the window, its own keys are bound: on a slow
+        # machine the picture may come first, and Tab would reach the viewer.
+        end = time.monotonic() + viewer_harness.WINDOW_SECONDS
+        while viewer.xwindow("frame", viewer.window).stdout.split()[2:] == [b"800", b"600"]:
+            self.assertLess(time.monotonic(), end, "openbox did not frame the window")
+            time.sleep(0.05)
         viewer.xdotool("key", "alt+Tab")  # the window manager takes it, but Alt comes first
         self.assertTrue(viewer.still_running_after(0.3), "Alt+Tab ended it")
         for away, back in ((("windowminimize", viewer.window), ("windowactivate", viewer.window)),
