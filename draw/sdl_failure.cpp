@@ -19,7 +19,12 @@ void fail_with_sdl_error(const char* what)
 
 void fail_because(const char* what, const char* why)
 {
-    fprintf(stderr, "%s: %s: %s\n", program_name, what, why);
+    say_failure(what, why);
     SDL_Quit();
     exit(EXIT_FAILURE);
+}
+
+void say_failure(const char* what, const char* why)
+{
+    fprintf(stderr, "%s: %s: %s\n", program_name, what, why);
 }

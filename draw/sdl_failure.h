@@ -11,3 +11,7 @@ void name_program(const char* program);
 // The same with why in place of SDL's error text, which SDL 1.2 would cut
 // short where it holds a longer text.
 [[noreturn]] void fail_because(const char* what, const char* why);
+
+// Writes "program: what: why" to standard error, and only that: for a
+// failure whose end is another's (a library's that ends the program).
+void say_failure(const char* what, const char* why);

@@ -4,12 +4,26 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 static int kept = -1;      // the read end of the pipe that standard error went to
 static int original = -1;  // standard error as it was
 
+// A library that ends the program while we capture (Xlib, when the display
+// goes away) would take its last words with it: they are put back.
+static void put_back_at_exit()
+{
+    char said[1024];
+    end_capturing_messages(said, sizeof said);
+    if (said[0] != '\0')
+        fprintf(stderr, "%s\n", said);
+}
+
 void begin_capturing_messages()
 {
+    static bool registered = false;
+    if (!registered)
+        registered = atexit(put_back_at_exit) == 0;
     int ends[2];
     fflush(stderr);
     // Not blocking: a flood of messages is cut short rather than holding us.

@@ -1,6 +1,6 @@
 #include "hold_x_display.h"
 
-#include <dlfcn.h>
+#include "xlib_function.h"
 
 using OpenDisplay = void* (*)(const char*);
 using CloseDisplay = int (*)(void*);
@@ -8,21 +8,6 @@ using ScreenOf = int (*)(void*);
 using DepthOf = int (*)(void*, int);
 
 static void* held;
-static void* library;  // Xlib, where we loaded it
-
-// Xlib's function, or nullptr. Xlib comes with classic SDL; SDL2 and SDL3 load
-// it themselves, later: looked up, not linked, and loaded, once, only for this.
-template <typename Function>
-static Function xlib(const char* name)
-{
-    static_assert(sizeof(Function) == sizeof(void*));
-    void* function = dlsym(RTLD_DEFAULT, name);
-    if (function == nullptr && library == nullptr)
-        library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (function == nullptr && library != nullptr)
-        function = dlsym(library, name);
-    return reinterpret_cast<Function>(function);
-}
 
 bool hold_x_display()
 {

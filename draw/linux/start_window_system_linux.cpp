@@ -4,6 +4,7 @@
 
 #include "hold_x_display.h"
 #include "linux_video.h"
+#include "lost_x_display.h"
 #include "wayland_display.h"
 #include "window_system.h"
 
@@ -48,8 +49,10 @@ const char* start_window_system()
     // libwayland would say so on standard error before our own line.
     if (strcmp(chosen, "wayland") == 0 && !wayland_socket_known())
         return wayland_runtime_unknown;
-    if (strcmp(chosen, "x11") == 0)
+    if (strcmp(chosen, "x11") == 0) {
+        watch_for_lost_x_display();
         hold_x_display_quietly();
+    }
     present_in_software(chosen);
     bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
     release_x_display();

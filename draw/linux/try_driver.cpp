@@ -7,6 +7,7 @@
 #include "captured_messages.h"
 #include "hold_x_display.h"
 #include "linux_video.h"
+#include "lost_x_display.h"
 
 bool hold_x_display_quietly()
 {
@@ -38,6 +39,8 @@ const char* try_driver(const char* driver)
     bool x11 = strcmp(driver, "x11") == 0;
     bool classic_x11 = x11 && classic_sdl();
     bool opened = false;
+    if (x11)
+        watch_for_lost_x_display();
     for (int attempt = 1; attempt <= 5; attempt++) {
         bool held = x11 && hold_x_display_quietly();
         opened = init_driver(driver, said, sizeof said);

@@ -4,6 +4,7 @@
 
 #include "ending_signals.h"
 #include "linux_video.h"
+#include "lost_x_display.h"
 #include "wayland_display.h"
 #include "window_system.h"
 
@@ -52,6 +53,7 @@ Uint32 window_flags()
 
 void window_opened()
 {
+    x_display_opened();
     restore_ending_signals();
 }
 

@@ -14,10 +14,12 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 import viewer_harness
 import waiting
+import x_proxy
 from viewer_harness import (STRIPBOOK_PAGES, STRIPVIEW_PICTURE, Viewer, ViewerTest, classic,
                             without_display)
 from waiting import RUN_UNDER
@@ -72,6 +74,29 @@ class BrokenStarts(ViewerTest):
                 viewer.wait_for_picture(first)
                 for fd, mode in ((0, os.O_WRONLY), (1, os.O_RDONLY), (2, os.O_RDONLY)):
                     self.assertEqual(held_on(viewer.proc.pid, fd), ("/dev/null", mode), fd)
+
+    @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
+    def test_a_display_cut_off_while_the_window_opens_ends_it_with_its_own_line(self):
+        # As an ssh -X link that drops: the server's bytes stop at some point
+        # of the start, and every connection with them. Xlib's last words went
+        # into the pipe that takes what it says, or stood alone.
+        server = viewer_harness.XServer()
+        self.addCleanup(server.stop)
+        for program in (STRIPVIEW, STRIPBOOK):
+            name = os.path.basename(program)
+            shown = first_budget_that_shows_the_window(server, program)
+            # More than the set-up replies of its connections, a few kB each.
+            self.assertGreater(shown, 16384, "%s showed a window too soon" % name)
+            for budget in (0, shown // 4, shown // 2, shown * 3 // 4, shown * 19 // 20):
+                with self.subTest(program=name, cut_after_bytes=budget, of=shown):
+                    cut = x_proxy.CutOff(server.display, budget)
+                    self.addCleanup(cut.stop)
+                    result = waiting.run_briefly([program], stdin=subprocess.DEVNULL, seconds=5,
+                                                 env=dict(without_display(), DISPLAY=cut.display))
+                    self.assertEqual(result.returncode, 1)
+                    lines = result.stderr.decode().splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: " % name)
 
     @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
     def test_with_standard_error_closed_a_lost_display_ends_it_with_status_1(self):
@@ -172,6 +197,38 @@ def resetting_x_display(test, display, hung_up):
     test.addCleanup(os.unlink, path)
     test.addCleanup(listener.close)
     return ":%d" % number
+
+
+def first_budget_that_shows_the_window(server, program):
+    """About how many bytes the server sends before program's window is mapped,
+    by halving: a stand-in that cuts the link after that many shows it."""
+    def window_mapped():
+        return subprocess.run([viewer_harness.XWINDOW, "find"], capture_output=True,
+                              env=viewer_harness.x_env(server.display)).returncode == 0
+
+    low, high = 0, 1 << 20
+    while high - low > 256:
+        middle = (low + high) // 2
+        cut = x_proxy.CutOff(server.display, middle)
+        viewer = Viewer(program, display=cut.display, env=without_display())
+        try:
+            end = time.monotonic() + viewer_harness.WINDOW_SECONDS
+            while viewer.proc.poll() is None and time.monotonic() < end and not window_mapped():
+                time.sleep(0.02)
+            shown = viewer.proc.poll() is None
+        finally:
+            viewer.stop()
+            cut.stop()
+        # The server takes the window away once it sees the connection gone.
+        end = time.monotonic() + viewer_harness.WINDOW_SECONDS
+        while window_mapped():
+            assert time.monotonic() < end, "the window stayed after its viewer"
+            time.sleep(0.02)
+        if shown:
+            high = middle
+        else:
+            low = middle
+    return high
 
 
 def held_on(pid, fd):

@@ -45,7 +45,7 @@ class SplitRepeats:
         self.listener.close()
         os.unlink(self.path)
         for connection in self.connections:
-            connection.close()
+            hang_up(connection)
 
     def serve(self):
         while True:
@@ -64,8 +64,8 @@ class SplitRepeats:
             first = receive(client, b"", 1)  # and whatever came with it
             server.sendall(first)
         except OSError:
-            client.close()
-            server.close()
+            hang_up(client)
+            hang_up(server)
             return
         threading.Thread(target=copy, args=(client, server), daemon=True).start()
         self.events(server, client, "<" if first[:1] == b"l" else ">")
@@ -95,7 +95,7 @@ class SplitRepeats:
         except OSError:
             pass
         finally:
-            client.close()
+            hang_up(client)
 
 
 def receive(connection, data, length):
@@ -117,4 +117,76 @@ def copy(source, target):
     except OSError:
         pass
     finally:
-        target.close()
+        hang_up(target)
+
+
+def hang_up(connection):
+    """Closes connection for good, also while another thread waits on it (a
+    close alone would leave the connection open under that wait)."""
+    try:
+        connection.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    connection.close()
+
+
+class CutOff:
+    """Listens as display :N and passes connections on to display real until
+    the server has sent budget bytes over all of them; then it cuts every
+    connection, and hangs up each new one, as a dropped ssh -X link does."""
+
+    def __init__(self, real, budget):
+        self.real = "/tmp/.X11-unix/X%s" % real.lstrip(":").split(".")[0]
+        self.budget = budget
+        self.sent = 0  # what the server has sent so far, over all connections
+        self.lock = threading.Lock()
+        self.listener, number = listen_on_a_free_display()
+        self.path = "/tmp/.X11-unix/X%d" % number
+        self.display = ":%d" % number
+        self.connections = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def stop(self):
+        self.listener.close()
+        os.unlink(self.path)
+        self.cut()
+
+    def cut(self):
+        for connection in self.connections:
+            hang_up(connection)
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            if self.budget <= 0:
+                client.close()
+                continue
+            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            server.connect(self.real)
+            self.connections += [client, server]
+            threading.Thread(target=copy, args=(client, server), daemon=True).start()
+            threading.Thread(target=self.spend, args=(server, client), daemon=True).start()
+
+    def spend(self, server, client):
+        try:
+            while True:
+                chunk = server.recv(4096)
+                if not chunk:
+                    break
+                with self.lock:
+                    part = chunk[:max(self.budget, 0)]
+                    self.budget -= len(chunk)
+                    self.sent += len(part)
+                client.sendall(part)
+                if self.budget <= 0:
+                    break
+        except OSError:
+            pass
+        with self.lock:
+            if self.budget <= 0:
+                self.cut()  # the link is gone: every connection with it
+            else:
+                hang_up(client)  # this connection ended, as its client or server chose
