@@ -1,6 +1,7 @@
 #include "lost_x_display.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +37,15 @@ static int lost_while_opening(void* display)
     exit(EXIT_FAILURE);
 }
 
+// A server that hangs up before Xlib has written to it would end the
+// program by SIGPIPE, silently: while the window opens, a write to a closed
+// connection fails instead, and Xlib tells us. Unless the user ignored it.
+static void (*pipe_at_start)(int) = SIG_DFL;
+
 void watch_for_lost_x_display()
 {
+    if (!opening)
+        pipe_at_start = signal(SIGPIPE, SIG_IGN);
     opening = true;
     static bool watching = false;
     if (watching)
@@ -51,5 +59,7 @@ void watch_for_lost_x_display()
 
 void x_display_opened()
 {
+    if (opening)
+        signal(SIGPIPE, pipe_at_start);
     opening = false;
 }

@@ -3,7 +3,8 @@
 
 // From here until x_display_opened, an X connection that breaks ends the
 // program with its own line, the reason given, instead of Xlib's words
-// alone, or none when Xlib's last words go into what we capture.
+// alone, none when Xlib's last words go into what we capture, or none at
+// all when SIGPIPE ends it.
 void watch_for_lost_x_display();
 
 // The window is open: Xlib's own words and end serve from here on.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "captured_messages.h"
+#include "free_descriptors.h"
 #include "hold_x_display.h"
 #include "linux_video.h"
 #include "lost_x_display.h"
@@ -18,15 +19,24 @@ bool hold_x_display_quietly()
     return held;
 }
 
+// Our own descriptors at most while SDL starts: the capture's pipe and the
+// standard error it saves, and the held connection. Where fewer are free,
+// they would take what SDL needs, and SDL starts as it would alone.
+constexpr int descriptors_of_ours = 4;
+constexpr int descriptors_of_sdls = 2;
+
 // Initialises SDL with the driver once: true if it has, and what was written
-// on standard error meanwhile in said.
-static bool init_driver(const char* driver, char* said, int size)
+// on standard error meanwhile in said, if it was kept.
+static bool init_driver(const char* driver, char* said, int size, bool keep)
 {
     setenv("SDL_VIDEODRIVER", driver, 1);
     present_in_software(driver);
-    begin_capturing_messages();
+    said[0] = '\0';
+    if (keep)
+        begin_capturing_messages();
     bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
-    end_capturing_messages(said, size);
+    if (keep)
+        end_capturing_messages(said, size);
     unsetenv("SDL_VIDEODRIVER");
     if (!opened)
         withdraw_software();
@@ -41,9 +51,10 @@ const char* try_driver(const char* driver)
     bool opened = false;
     if (x11)
         watch_for_lost_x_display();
+    bool spare = free_descriptors() >= descriptors_of_ours + descriptors_of_sdls;
     for (int attempt = 1; attempt <= 5; attempt++) {
-        bool held = x11 && hold_x_display_quietly();
-        opened = init_driver(driver, said, sizeof said);
+        bool held = x11 && spare && hold_x_display_quietly();
+        opened = init_driver(driver, said, sizeof said, spare);
         release_x_display();
         // Held, the server could not reset under SDL: its failure stands.
         if (opened || held || !classic_x11 || said[0] != '\0')
@@ -54,6 +65,13 @@ const char* try_driver(const char* driver)
         if (said[0] != '\0')
             fprintf(stderr, "%s\n", said);  // not ours to keep
         return nullptr;
+    }
+    if (!spare) {
+        static char why[128];
+        snprintf(why, sizeof why,
+                 "too many open files: %d of the %d descriptors that ulimit -n allows are free",
+                 free_descriptors(), descriptor_limit());
+        return why;
     }
     if (said[0] == '\0' || !x11)
         return "";

@@ -5,6 +5,7 @@ its window found, read back and sent keys and close requests."""
 
 import itertools
 import os
+import resource
 import re
 import shlex
 import shutil
@@ -308,10 +309,12 @@ class Viewer:
     end_seconds = waiting.END_SECONDS  # how long it may take to end once it should
     busy_still_seconds = BUSY_STILL_SECONDS
 
-    def __init__(self, program, args=(), display=None, ignored=(), env=None, closed=()):
+    def __init__(self, program, args=(), display=None, ignored=(), env=None, closed=(),
+                 limits=None):
         """Starts program in env (by default ours) on X display display (by
-        default ours), with the signals in ignored ignored and the descriptors
-        in closed closed; a display of "" leaves DISPLAY unset."""
+        default ours), with the signals in ignored ignored, the descriptors
+        in closed closed and the resource limits in limits ({RLIMIT_…: n});
+        a display of "" leaves DISPLAY unset."""
         self.display = os.environ.get("DISPLAY", "") if display is None else display
         env = {k: v for k, v in (env or os.environ).items() if k != "DISPLAY"}
         if self.display:
@@ -322,6 +325,8 @@ class Viewer:
                 signal.signal(sig, signal.SIG_IGN)
             for fd in closed:
                 os.close(fd)
+            for limit, value in (limits or {}).items():
+                resource.setrlimit(limit, (value, value))
         self.proc = subprocess.Popen(RUN_UNDER + [program, *args], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                      env=env, preexec_fn=child_setup)
@@ -440,6 +445,14 @@ class Viewer:
         report = waiting.memcheck_report(said)
         if report:
             raise AssertionError("the memory checker reported: %s" % report)
+        return status
+
+    def wait_for_exit_quietly(self):
+        """The exit status, what it wrote on standard error kept in said."""
+        status = waiting.wait_for_end(self.proc, "the viewer", self.end_seconds)
+        self.said = self.proc.stderr.read().decode(errors="replace")
+        self.proc.stdout.close()
+        self.proc.stderr.close()
         return status
 
     def stop(self):

@@ -7,6 +7,7 @@ signal sent, never in a hang or a crash. Every case has displays of its own."""
 import itertools
 import os
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -25,6 +26,7 @@ from viewer_harness import (STRIPBOOK_PAGES, STRIPVIEW_PICTURE, Viewer, ViewerTe
 from waiting import RUN_UNDER
 
 STRIPVIEW = STRIPBOOK = None  # from the command line
+BARE_SDL = None  # a window, one flip, SDL's own wait: nothing of ours
 
 
 class BrokenStarts(ViewerTest):
@@ -97,6 +99,33 @@ class BrokenStarts(ViewerTest):
                     lines = result.stderr.decode().splitlines()
                     self.assertEqual(len(lines), 1, lines)
                     self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: " % name)
+
+    @unittest.skipIf(RUN_UNDER, "a memory checker opens descriptors of its own")
+    def test_few_free_descriptors_cost_no_start_a_bare_sdl_program_makes(self):
+        # Under ulimit -n: the viewer's own descriptors (what takes Xlib's
+        # words, the held connection) must not cost it the window, and where
+        # SDL itself has too few, it says so.
+        if BARE_SDL is None:
+            self.skipTest("no bare SDL program (the benchmarks are not built)")
+        server = viewer_harness.XServer()
+        self.addCleanup(server.stop)
+        for limit in (4, 5, 6, 7, 8, 9, 12):
+            bare = shows_a_window(server, BARE_SDL, limit)
+            for program, first in ((STRIPVIEW, STRIPVIEW_PICTURE), (STRIPBOOK, STRIPBOOK_PAGES[0])):
+                name = os.path.basename(program)
+                with self.subTest(program=name, limit=limit, bare_shows_it=bare):
+                    viewer = self.own(Viewer(program, display=server.display,
+                                             limits={resource.RLIMIT_NOFILE: limit}))
+                    if bare:
+                        viewer.wait_for_window()
+                        viewer.wait_for_picture(first)
+                        viewer.stop()
+                        continue
+                    self.assertEqual(viewer.wait_for_exit_quietly(), 1)
+                    lines = viewer.said.splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: .*too many "
+                                     r"open files: \d+ of the %d descriptors" % (name, limit))
 
     @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
     def test_with_standard_error_closed_a_lost_display_ends_it_with_status_1(self):
@@ -197,6 +226,30 @@ def resetting_x_display(test, display, hung_up):
     test.addCleanup(os.unlink, path)
     test.addCleanup(listener.close)
     return ":%d" % number
+
+
+def shows_a_window(server, program, limit):
+    """Whether program, under a descriptor limit, maps a window on server."""
+    proc = subprocess.Popen([program], env=dict(without_display(), DISPLAY=server.display),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, preexec_fn=lambda: resource.setrlimit(
+                                resource.RLIMIT_NOFILE, (limit, limit)))
+    try:
+        end = time.monotonic() + viewer_harness.WINDOW_SECONDS
+        while proc.poll() is None and time.monotonic() < end:
+            if subprocess.run([viewer_harness.XWINDOW, "find"], capture_output=True,
+                              env=viewer_harness.x_env(server.display)).returncode == 0:
+                return True
+            time.sleep(0.02)
+        return False
+    finally:
+        proc.kill()
+        proc.wait()
+        end = time.monotonic() + viewer_harness.WINDOW_SECONDS
+        while subprocess.run([viewer_harness.XWINDOW, "find"], capture_output=True,
+                             env=viewer_harness.x_env(server.display)).returncode == 0:
+            assert time.monotonic() < end, "the window stayed after its program"
+            time.sleep(0.02)
 
 
 def first_budget_that_shows_the_window(server, program):
@@ -351,4 +404,5 @@ class WaylandSocketsThatAreNone(ViewerTest):
 if __name__ == "__main__":
     STRIPVIEW, STRIPBOOK = sys.argv[1:3]
     viewer_harness.STRIPVIEW, viewer_harness.STRIPBOOK, viewer_harness.XWINDOW = sys.argv[1:4]
+    BARE_SDL = sys.argv[4] if len(sys.argv) > 4 else None
     waiting.main()
