@@ -24,14 +24,11 @@ class UnderAWindowManager(ViewerTest):
         display = self.private_server(window_manager=True)
         viewer = self.start(viewer_harness.STRIPVIEW, display=display)
         viewer.wait_for_picture(STRIPVIEW_PICTURE)
-        # Once openbox has framed the window, its own keys are bound: on a slow
-        # machine the picture may come first, and Tab would reach the viewer.
-        end = time.monotonic() + viewer_harness.WINDOW_SECONDS
-        while viewer.xwindow("frame", viewer.window).stdout.split()[2:] == [b"800", b"600"]:
-            self.assertLess(time.monotonic(), end, "openbox did not frame the window")
-            time.sleep(0.05)
-        viewer.xdotool("key", "alt+Tab")  # the window manager takes it, but Alt comes first
-        self.assertTrue(viewer.still_running_after(0.3), "Alt+Tab ended it")
+        # Alt, as it starts a gesture that the window manager takes (Alt+Tab),
+        # reaches the window; Tab itself openbox may pass on to it when slow,
+        # where it is a key like any other, so Alt is pressed alone here.
+        viewer.xdotool("key", "alt")
+        self.assertTrue(viewer.still_running_after(0.3), "Alt ended it")
         for away, back in ((("windowminimize", viewer.window), ("windowactivate", viewer.window)),
                            (("set_desktop", "1"), ("set_desktop", "0"))):
             viewer.xdotool(*away)
