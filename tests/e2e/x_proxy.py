@@ -1,7 +1,8 @@
-"""A display that stands between the viewers and a real X server and passes
-everything on, but for one thing a loaded machine does at random: it holds
-back an X event of a key press that comes right after a key release, as if
-the release had been read on its own and the press came a little later."""
+"""Displays that stand between the viewers and a real X server and pass
+everything on, but for one thing that real systems do at random: one holds
+back an X event of a key press that comes right after a key release, as if a
+loaded machine had read the release on its own and the press came a little
+later; another cuts the link after so many of the server's bytes."""
 
 import os
 import socket
@@ -30,8 +31,9 @@ def listen_on_a_free_display():
     raise AssertionError("no free X display number")
 
 
-class SplitRepeats:
-    """Listens as display :N and passes each connection on to display real."""
+class StandIn:
+    """Listens as display :N and passes each connection on to display real,
+    as pass_on does with the two (in a thread of its own)."""
 
     def __init__(self, real):
         self.real = "/tmp/.X11-unix/X%s" % real.lstrip(":").split(".")[0]
@@ -44,8 +46,14 @@ class SplitRepeats:
     def stop(self):
         self.listener.close()
         os.unlink(self.path)
+        self.cut()
+
+    def cut(self):
         for connection in self.connections:
             hang_up(connection)
+
+    def takes_connections(self):
+        return True
 
     def serve(self):
         while True:
@@ -53,12 +61,19 @@ class SplitRepeats:
                 client, _ = self.listener.accept()
             except OSError:
                 return
+            if not self.takes_connections():
+                client.close()
+                continue
             server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             server.connect(self.real)
             self.connections += [client, server]
-            threading.Thread(target=self.connection, args=(client, server), daemon=True).start()
+            threading.Thread(target=self.pass_on, args=(client, server), daemon=True).start()
 
-    def connection(self, client, server):
+
+class SplitRepeats(StandIn):
+    """A stand-in that holds back a key press right after a key release."""
+
+    def pass_on(self, client, server):
         # The client's first byte names the byte order of all that follows.
         try:
             first = receive(client, b"", 1)  # and whatever came with it
@@ -130,45 +145,23 @@ def hang_up(connection):
     connection.close()
 
 
-class CutOff:
-    """Listens as display :N and passes connections on to display real until
-    the server has sent budget bytes over all of them; then it cuts every
-    connection, and hangs up each new one, as a dropped ssh -X link does."""
+class CutOff(StandIn):
+    """A stand-in that passes connections on until the server has sent budget
+    bytes over all of them; then it cuts every connection, and hangs up each
+    new one, as a dropped ssh -X link does."""
 
     def __init__(self, real, budget):
-        self.real = "/tmp/.X11-unix/X%s" % real.lstrip(":").split(".")[0]
         self.budget = budget
         self.sent = 0  # what the server has sent so far, over all connections
         self.lock = threading.Lock()
-        self.listener, number = listen_on_a_free_display()
-        self.path = "/tmp/.X11-unix/X%d" % number
-        self.display = ":%d" % number
-        self.connections = []
-        threading.Thread(target=self.serve, daemon=True).start()
+        super().__init__(real)
 
-    def stop(self):
-        self.listener.close()
-        os.unlink(self.path)
-        self.cut()
+    def takes_connections(self):
+        return self.budget > 0
 
-    def cut(self):
-        for connection in self.connections:
-            hang_up(connection)
-
-    def serve(self):
-        while True:
-            try:
-                client, _ = self.listener.accept()
-            except OSError:
-                return
-            if self.budget <= 0:
-                client.close()
-                continue
-            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            server.connect(self.real)
-            self.connections += [client, server]
-            threading.Thread(target=copy, args=(client, server), daemon=True).start()
-            threading.Thread(target=self.spend, args=(server, client), daemon=True).start()
+    def pass_on(self, client, server):
+        threading.Thread(target=copy, args=(client, server), daemon=True).start()
+        self.spend(server, client)
 
     def spend(self, server, client):
         try:

@@ -5,33 +5,28 @@ import os
 import re
 import sys
 
-# The kinds of text the source holds; build trees (wherever a packager puts
-# them) and version control are not the source.
+import source_tree
+
+# The kinds of text the source holds.
 TEXT = (".cpp", ".h", ".c", ".py", ".sh", ".md", ".in", ".txt", ".cmake", ".json", ".js",
         ".css", ".svg", ".desktop", ".cfg", ".supp", ".manifest", ".clang-tidy",
         ".clang-format", ".gitignore", ".gitattributes")
 NAMES = {"LICENSE", "changelog", "run"}
-SKIPPED = {".git", "__pycache__", "build"}
 CONTROL = re.compile(rb"[\x00-\x08\x0b-\x1f\x7f]")
 
 
 def main(top):
     found = []
-    for folder, folders, files in os.walk(top):
-        if "CMakeCache.txt" in files:
-            folders[:] = []
+    for path in source_tree.files(top):
+        name = os.path.basename(path)
+        if not (name.endswith(TEXT) or name in NAMES):
             continue
-        folders[:] = sorted(f for f in folders if f not in SKIPPED)
-        for name in sorted(files):
-            path = os.path.join(folder, name)
-            if not (name.endswith(TEXT) or name in NAMES) or os.path.islink(path):
-                continue
-            with open(path, "rb") as text:
-                for number, line in enumerate(text, start=1):
-                    match = CONTROL.search(line)
-                    if match:
-                        found.append("%s:%d: control character %r" % (
-                            os.path.relpath(path, top), number, match[0]))
+        with open(path, "rb") as text:
+            for number, line in enumerate(text, start=1):
+                match = CONTROL.search(line)
+                if match:
+                    found.append("%s:%d: control character %r" % (
+                        os.path.relpath(path, top), number, match[0]))
     print("\n".join(found))
     return 1 if found else 0
 

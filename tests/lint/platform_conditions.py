@@ -6,9 +6,10 @@ import os
 import re
 import sys
 
+import source_tree
+
 PLATFORMS = {"linux", "posix", "unix", "x11", "wayland", "windows", "web"}
 SOURCES = (".cpp", ".h", ".c")
-SKIPPED = {".git", "__pycache__", "build"}
 # The compilers' and C libraries' own names for the platform.
 CONDITION = re.compile(
     r"^\s*#\s*(?:if|ifdef|ifndef|elif|elifdef|elifndef)\b.*\b("
@@ -26,22 +27,16 @@ def platform_file(relative):
 
 def main(top):
     found = []
-    for folder, folders, files in os.walk(top):
-        if "CMakeCache.txt" in files:
-            folders[:] = []
+    for path in source_tree.files(top):
+        relative = os.path.relpath(path, top)
+        if not path.endswith(SOURCES) or platform_file(relative):
             continue
-        folders[:] = sorted(f for f in folders if f not in SKIPPED)
-        for name in sorted(files):
-            path = os.path.join(folder, name)
-            relative = os.path.relpath(path, top)
-            if not name.endswith(SOURCES) or platform_file(relative):
-                continue
-            with open(path, encoding="utf-8") as source:
-                for number, line in enumerate(source, start=1):
-                    match = CONDITION.search(line)
-                    if match:
-                        found.append("%s:%d: %s outside the platform's own files" % (
-                            relative, number, match[1]))
+        with open(path, encoding="utf-8") as source:
+            for number, line in enumerate(source, start=1):
+                match = CONDITION.search(line)
+                if match:
+                    found.append("%s:%d: %s outside the platform's own files" % (
+                        relative, number, match[1]))
     print("\n".join(found))
     return 1 if found else 0
 
