@@ -81,6 +81,15 @@ def read(path):
         return ""
 
 
+def environment(pid):
+    """The environment process pid was started with, as /proc gives it."""
+    try:
+        with open("/proc/%s/environ" % pid, "rb") as f:
+            return b"\0" + f.read()
+    except OSError:  # a process that has just ended
+        return b""
+
+
 class WindowsViewer(Viewer):
     """A viewer run by Wine, with its output files beside it."""
 
@@ -99,8 +108,12 @@ class WindowsViewer(Viewer):
     def wakes_a_second(self, seconds=2):
         """How often the program's threads gave up the processor, a second."""
         name = os.path.basename(self.proc.args[-1])
+        # Ours, in this run's Wine prefix: another test command on the machine
+        # may run its own at the same time.
+        ours = b"\0" + ("WINEPREFIX=%s" % PREFIX).encode() + b"\0"
         pids = [pid for pid in os.listdir("/proc")
-                if pid.isdigit() and read("/proc/%s/comm" % pid) == name + "\n"]
+                if pid.isdigit() and read("/proc/%s/comm" % pid) == name + "\n" and
+                ours in environment(pid)]
         assert len(pids) == 1, "%d processes named %s" % (len(pids), name)
 
         def switches():
