@@ -339,7 +339,7 @@ class Viewer:
     def xdotool(self, *args):
         xdotool(*args, display=self.display)
 
-    def wait_for_window(self):
+    def wait_for_window(self, first=True):
         end = time.monotonic() + WINDOW_SECONDS
         while self.window is None:
             if self.proc.poll() is not None:
@@ -354,8 +354,16 @@ class Viewer:
                 time.sleep(0.05)
         # As a window manager would: the new window gets the keyboard focus (an
         # earlier program may have left it nowhere), and the pointer rests inside.
-        self.xdotool("windowfocus", self.window)
-        self.xdotool("mousemove", "--window", self.window, "400", "300")
+        try:
+            self.xdotool("windowfocus", self.window)
+            self.xdotool("mousemove", "--window", self.window, "400", "300")
+        except subprocess.CalledProcessError:
+            # SDL2 may put its first window away for another (one fit for
+            # OpenGL) just after it was found; the program goes on to show it.
+            if self.proc.poll() is not None or not first:
+                raise
+            self.window = None
+            self.wait_for_window(first=False)
 
     def grab_sized(self):
         """(width, height, RGB pixels) of what the window shows, or None."""
