@@ -228,55 +228,49 @@ def resetting_x_display(test, display, hung_up):
     return ":%d" % number
 
 
-def shows_a_window(server, program, limit):
-    """Whether program, under a descriptor limit, maps a window on server."""
-    proc = subprocess.Popen([program], env=dict(without_display(), DISPLAY=server.display),
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, preexec_fn=lambda: resource.setrlimit(
-                                resource.RLIMIT_NOFILE, (limit, limit)))
+def window_mapped(server):
+    return subprocess.run([viewer_harness.XWINDOW, "find"], capture_output=True,
+                          env=viewer_harness.x_env(server.display)).returncode == 0
+
+
+def maps_a_window(server, proc):
+    """Whether proc maps a window on server before it ends; then it is ended,
+    and its window waited away (the server takes it once it sees it gone)."""
     try:
         end = time.monotonic() + viewer_harness.WINDOW_SECONDS
-        while proc.poll() is None and time.monotonic() < end:
-            if subprocess.run([viewer_harness.XWINDOW, "find"], capture_output=True,
-                              env=viewer_harness.x_env(server.display)).returncode == 0:
-                return True
+        while proc.poll() is None and time.monotonic() < end and not window_mapped(server):
             time.sleep(0.02)
-        return False
+        return proc.poll() is None and window_mapped(server)
     finally:
         proc.kill()
         proc.wait()
         end = time.monotonic() + viewer_harness.WINDOW_SECONDS
-        while subprocess.run([viewer_harness.XWINDOW, "find"], capture_output=True,
-                             env=viewer_harness.x_env(server.display)).returncode == 0:
+        while window_mapped(server):
             assert time.monotonic() < end, "the window stayed after its program"
             time.sleep(0.02)
+
+
+def shows_a_window(server, program, limit):
+    """Whether program, under a descriptor limit, maps a window on server."""
+    return maps_a_window(server, subprocess.Popen(
+        [program], env=dict(without_display(), DISPLAY=server.display),
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))))
 
 
 def first_budget_that_shows_the_window(server, program):
     """About how many bytes the server sends before program's window is mapped,
     by halving: a stand-in that cuts the link after that many shows it."""
-    def window_mapped():
-        return subprocess.run([viewer_harness.XWINDOW, "find"], capture_output=True,
-                              env=viewer_harness.x_env(server.display)).returncode == 0
-
     low, high = 0, 1 << 20
     while high - low > 256:
         middle = (low + high) // 2
         cut = x_proxy.CutOff(server.display, middle)
-        viewer = Viewer(program, display=cut.display, env=without_display())
         try:
-            end = time.monotonic() + viewer_harness.WINDOW_SECONDS
-            while viewer.proc.poll() is None and time.monotonic() < end and not window_mapped():
-                time.sleep(0.02)
-            shown = viewer.proc.poll() is None
+            shown = maps_a_window(server, subprocess.Popen(
+                [program], env=dict(without_display(), DISPLAY=cut.display),
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         finally:
-            viewer.stop()
             cut.stop()
-        # The server takes the window away once it sees the connection gone.
-        end = time.monotonic() + viewer_harness.WINDOW_SECONDS
-        while window_mapped():
-            assert time.monotonic() < end, "the window stayed after its viewer"
-            time.sleep(0.02)
         if shown:
             high = middle
         else:
