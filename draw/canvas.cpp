@@ -27,14 +27,14 @@ void open_canvas(const char* program)
         fail_because("cannot open an 800x600 window", why);
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 32, window_flags());
     if (screen == nullptr)
-        fail_with_sdl_error("cannot open an 800x600 window");
+        fail_because("cannot open an 800x600 window", why_no_window());
+    window_opened();
     if (!has_8_bit_channels(screen)) {
         SDL_SetError("it has %d bits per pixel and %d a colour channel, the pictures need 32 and "
                      "8 (24-bit colour)",
                      screen->format->BitsPerPixel, 8 - static_cast<Sint8>(screen->format->Rloss));
         fail_with_sdl_error("cannot draw on this screen");
     }
-    window_opened();
     attach_canvas(screen);
     clear_to_white();
 }

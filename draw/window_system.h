@@ -18,6 +18,10 @@ Uint32 window_flags();
 // Whether the screen has the 8-bit colour channels that the greys need.
 bool has_8_bit_channels(const SDL_Surface* screen);
 
+// Why SDL_SetVideoMode could not open the window: SDL's error text, with
+// what the platform's libraries said meanwhile.
+const char* why_no_window();
+
 // Once the window is open.
 void window_opened();
 

@@ -16,6 +16,15 @@ int descriptor_limit()
     return static_cast<int>(limit.rlim_cur);
 }
 
+// Ours at most at a time, and what SDL needs beyond a bare start's.
+constexpr int descriptors_of_ours = 4;
+constexpr int descriptors_of_sdls = 2;
+
+bool descriptors_to_spare()
+{
+    return free_descriptors() >= descriptors_of_ours + descriptors_of_sdls;
+}
+
 int free_descriptors()
 {
     int limit = descriptor_limit();

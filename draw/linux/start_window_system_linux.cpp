@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "captured_messages.h"
+#include "free_descriptors.h"
 #include "hold_x_display.h"
 #include "linux_video.h"
 #include "lost_x_display.h"
+#include "refused_x_request.h"
 #include "wayland_display.h"
 #include "window_system.h"
 
@@ -41,7 +44,18 @@ static const char* start_named_display()
     return message;
 }
 
-const char* start_window_system()
+// What libraries say while the window opens on X is kept: OpenGL that cannot
+// start says why there (libGL's own lines) before it fails.
+static const char* keep_messages_while_opening(const char* why)
+{
+    char driver[16];
+    if (why == nullptr && SDL_VideoDriverName(driver, sizeof driver) != nullptr &&
+        strcmp(driver, "x11") == 0 && descriptors_to_spare())
+        begin_capturing_messages();
+    return why;
+}
+
+static const char* start_chosen_display()
 {
     const char* chosen = getenv("SDL_VIDEODRIVER");
     if (chosen == nullptr || *chosen == '\0')
@@ -51,10 +65,16 @@ const char* start_window_system()
         return wayland_runtime_unknown;
     if (strcmp(chosen, "x11") == 0) {
         watch_for_lost_x_display();
+        watch_for_refused_x_requests();
         hold_x_display_quietly();
     }
     present_in_software(chosen);
     bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
     release_x_display();
     return opened ? nullptr : SDL_GetError();
+}
+
+const char* start_window_system()
+{
+    return keep_messages_while_opening(start_chosen_display());
 }

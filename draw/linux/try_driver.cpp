@@ -9,6 +9,7 @@
 #include "hold_x_display.h"
 #include "linux_video.h"
 #include "lost_x_display.h"
+#include "refused_x_request.h"
 
 bool hold_x_display_quietly()
 {
@@ -18,12 +19,6 @@ bool hold_x_display_quietly()
     end_capturing_messages(said, sizeof said);
     return held;
 }
-
-// Our own descriptors at most while SDL starts: the capture's pipe and the
-// standard error it saves, and the held connection. Where fewer are free,
-// they would take what SDL needs, and SDL starts as it would alone.
-constexpr int descriptors_of_ours = 4;
-constexpr int descriptors_of_sdls = 2;
 
 // Initialises SDL with the driver once: true if it has, and what was written
 // on standard error meanwhile in said, if it was kept.
@@ -49,9 +44,12 @@ const char* try_driver(const char* driver)
     bool x11 = strcmp(driver, "x11") == 0;
     bool classic_x11 = x11 && classic_sdl();
     bool opened = false;
-    if (x11)
+    if (x11) {
         watch_for_lost_x_display();
-    bool spare = free_descriptors() >= descriptors_of_ours + descriptors_of_sdls;
+        watch_for_refused_x_requests();
+    }
+    // Where too few are free, SDL starts as it would alone.
+    bool spare = descriptors_to_spare();
     for (int attempt = 1; attempt <= 5; attempt++) {
         bool held = x11 && spare && hold_x_display_quietly();
         opened = init_driver(driver, said, sizeof said, spare);

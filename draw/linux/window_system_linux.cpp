@@ -1,10 +1,13 @@
 // The window on a Linux desktop, around SDL's start: what its libraries are
 // told first, the window's flags, and the display going away.
+#include <cstdio>
 #include <cstring>
 
+#include "captured_messages.h"
 #include "ending_signals.h"
 #include "linux_video.h"
 #include "lost_x_display.h"
+#include "refused_x_request.h"
 #include "wayland_display.h"
 #include "window_system.h"
 
@@ -51,9 +54,25 @@ Uint32 window_flags()
     return flags;
 }
 
+const char* why_no_window()
+{
+    char said[512];
+    end_capturing_messages(said, sizeof said);
+    if (said[0] == '\0')
+        return SDL_GetError();
+    static char why[1024];
+    snprintf(why, sizeof why, "%s (%s)", SDL_GetError(), said);
+    return why;
+}
+
 void window_opened()
 {
+    char said[512];
+    end_capturing_messages(said, sizeof said);
+    if (said[0] != '\0')
+        fprintf(stderr, "%s\n", said);  // not ours to keep
     x_display_opened();
+    x_requests_watched_no_more();
     restore_ending_signals();
 }
 

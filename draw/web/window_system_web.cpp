@@ -24,6 +24,11 @@ bool has_8_bit_channels(const SDL_Surface* /*screen*/)
     return true;
 }
 
+const char* why_no_window()
+{
+    return SDL_GetError();
+}
+
 void window_opened() {}
 
 bool display_gone()

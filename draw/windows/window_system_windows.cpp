@@ -18,6 +18,11 @@ Uint32 window_flags()
     return SDL_HWSURFACE | SDL_DOUBLEBUF;
 }
 
+const char* why_no_window()
+{
+    return SDL_GetError();
+}
+
 void window_opened()
 {
     restore_ending_signals();

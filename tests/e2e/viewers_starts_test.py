@@ -128,6 +128,34 @@ class BrokenStarts(ViewerTest):
                                      r"open files: \d+ of the %d descriptors" % (name, limit))
 
     @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
+    def test_an_opengl_of_the_users_that_cannot_start_is_told_in_one_line(self):
+        # Mesa's loader fails, libGL says why, and the X server refuses the
+        # context that follows: Xlib's report would end the program.
+        server = viewer_harness.XServer()
+        self.addCleanup(server.stop)
+        broken = {"LIBGL_DRIVERS_PATH": "/nonexistent"}
+        for choice, program in itertools.product(
+                ({"SDL_RENDER_DRIVER": "opengl"}, {"SDL_FRAMEBUFFER_ACCELERATION": "1"},
+                 {"SDL_RENDER_DRIVER": "opengl", "SDL_VIDEODRIVER": "x11"}),
+                (STRIPVIEW, STRIPBOOK)):
+            name = os.path.basename(program)
+            with self.subTest(program=name, **choice):
+                viewer = self.own(Viewer(program, display=server.display,
+                                         env=dict(without_display(), **broken, **choice)))
+                if classic(program):
+                    # No OpenGL at all: the picture, as always.
+                    viewer.wait_for_window()
+                    viewer.wait_for_picture(STRIPVIEW_PICTURE if program == STRIPVIEW
+                                            else STRIPBOOK_PAGES[0])
+                    continue
+                self.assertEqual(viewer.wait_for_exit_quietly(), 1)
+                lines = viewer.said.splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: OpenGL could "
+                                 r"not start \(libGL error: .*/nonexistent/swrast_dri.so" % name)
+                self.assertNotIn("; ", lines[0], "more than the first reason")
+
+    @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
     def test_with_standard_error_closed_a_lost_display_ends_it_with_status_1(self):
         # The display's connection must not take descriptor 2: Xlib's last
         # words would go into the broken connection, and kill it by SIGPIPE.
