@@ -7,6 +7,7 @@
 #include "hold_x_display.h"
 #include "linux_video.h"
 #include "lost_x_display.h"
+#include "opengl_threads.h"
 #include "refused_x_request.h"
 #include "wayland_display.h"
 #include "window_system.h"
@@ -69,6 +70,7 @@ static const char* start_chosen_display()
         hold_x_display_quietly();
     }
     present_in_software(chosen);
+    refuse_opengl_without_threads();
     bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
     release_x_display();
     return opened ? nullptr : SDL_GetError();

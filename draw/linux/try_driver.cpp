@@ -9,6 +9,7 @@
 #include "hold_x_display.h"
 #include "linux_video.h"
 #include "lost_x_display.h"
+#include "opengl_threads.h"
 #include "refused_x_request.h"
 
 bool hold_x_display_quietly()
@@ -26,6 +27,7 @@ static bool init_driver(const char* driver, char* said, int size, bool keep)
 {
     setenv("SDL_VIDEODRIVER", driver, 1);
     present_in_software(driver);
+    refuse_opengl_without_threads();
     said[0] = '\0';
     if (keep)
         begin_capturing_messages();

@@ -296,6 +296,19 @@ def status_fields(pid):
         return dict(line.split(":", 1) for line in status)
 
 
+def threads_of_user(uid):
+    """How many threads the processes of user uid have, which ulimit -u counts."""
+    threads = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            fields = status_fields(int(pid))
+        except OSError:
+            continue
+        if int(fields["Uid"].split()[0]) == uid:
+            threads += int(fields["Threads"])
+    return threads
+
+
 def wakes_a_second(pid, seconds=2):
     """How often process pid woke a second over the next seconds."""
     before = switches(pid)
@@ -310,11 +323,11 @@ class Viewer:
     busy_still_seconds = BUSY_STILL_SECONDS
 
     def __init__(self, program, args=(), display=None, ignored=(), env=None, closed=(),
-                 limits=None):
+                 limits=None, user=None):
         """Starts program in env (by default ours) on X display display (by
         default ours), with the signals in ignored ignored, the descriptors
-        in closed closed and the resource limits in limits ({RLIMIT_…: n});
-        a display of "" leaves DISPLAY unset."""
+        in closed closed and the resource limits in limits ({RLIMIT_…: n}),
+        as user (a pwd entry) if given; a display of "" leaves DISPLAY unset."""
         self.display = os.environ.get("DISPLAY", "") if display is None else display
         env = {k: v for k, v in (env or os.environ).items() if k != "DISPLAY"}
         if self.display:
@@ -327,6 +340,10 @@ class Viewer:
                 os.close(fd)
             for limit, value in (limits or {}).items():
                 resource.setrlimit(limit, (value, value))
+            if user:
+                os.setgroups([])
+                os.setgid(user.pw_gid)
+                os.setuid(user.pw_uid)
         self.proc = subprocess.Popen(RUN_UNDER + [program, *args], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                      env=env, preexec_fn=child_setup)

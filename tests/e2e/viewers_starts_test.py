@@ -6,6 +6,7 @@ signal sent, never in a hang or a crash. Every case has displays of its own."""
 
 import itertools
 import os
+import pwd
 import re
 import resource
 import shutil
@@ -154,6 +155,54 @@ class BrokenStarts(ViewerTest):
                 self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: OpenGL could "
                                  r"not start \(libGL error: .*/nonexistent/swrast_dri.so" % name)
                 self.assertNotIn("; ", lines[0], "more than the first reason")
+
+    @unittest.skipIf(RUN_UNDER, "a memory checker starts threads of its own")
+    def test_a_process_limit_leaves_the_picture_or_says_why_it_cannot(self):
+        # ulimit -u binds only users other than root; it counts every thread
+        # of theirs. Mesa's llvmpipe would wait for ever for the threads the
+        # user's LP_NUM_THREADS asks for and the limit refuses.
+        server = viewer_harness.XServer()
+        self.addCleanup(server.stop)
+        nobody = pwd.getpwnam("nobody")
+        # Other processes of the user's, which take from the same limit.
+        for _ in range(2):
+            other = subprocess.Popen(["sleep", "600"], preexec_fn=lambda: os.setuid(nobody.pw_uid))
+            self.addCleanup(other.wait)
+            self.addCleanup(other.kill)
+        refused = (r"OpenGL cannot start its threads \(LP_NUM_THREADS asks for 4, and ulimit -u "
+                   r"leaves this user 3 more\)")
+        cases = [({}, None), ({"LP_NUM_THREADS": "4"}, None),
+                 ({"SDL_RENDER_DRIVER": "opengl"}, None),
+                 ({"SDL_FRAMEBUFFER_ACCELERATION": "1"}, None),
+                 ({"SDL_RENDER_DRIVER": "opengl", "LP_NUM_THREADS": "3"}, None),
+                 ({"SDL_RENDER_DRIVER": "opengl", "LP_NUM_THREADS": "4"}, refused),
+                 ({"SDL_FRAMEBUFFER_ACCELERATION": "1", "LP_NUM_THREADS": "4"}, refused),
+                 ({"SDL_RENDER_DRIVER": "software", "LP_NUM_THREADS": "4"}, None)]
+        for (choice, failure), (program, first) in itertools.product(
+                cases, ((STRIPVIEW, STRIPVIEW_PICTURE), (STRIPBOOK, STRIPBOOK_PAGES[0]))):
+            name = os.path.basename(program)
+            if classic(program):
+                failure = None  # it draws without OpenGL whatever is chosen
+            with self.subTest(program=name, **choice):
+                # The program itself and three threads more: as many as llvmpipe
+                # asks for with LP_NUM_THREADS=3, which it then has.
+                limit = viewer_harness.threads_of_user(nobody.pw_uid) + 4
+                try:
+                    viewer = self.own(Viewer(program, display=server.display, user=nobody,
+                                             env=dict(without_display(), **choice),
+                                             limits={resource.RLIMIT_NPROC: limit}))
+                except PermissionError:
+                    self.skipTest("nobody cannot reach the programs where they were built")
+                if failure is None:
+                    viewer.wait_for_window()
+                    viewer.wait_for_picture(first)
+                    viewer.stop()  # before the next counts this user's threads
+                    continue
+                self.assertEqual(viewer.wait_for_exit_quietly(), 1)
+                lines = viewer.said.splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], r"^%s: cannot open an 800x600 window: %s" % (
+                    name, failure))
 
     @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
     def test_with_standard_error_closed_a_lost_display_ends_it_with_status_1(self):

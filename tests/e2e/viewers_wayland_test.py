@@ -7,6 +7,7 @@ wtype, close requests from swaymsg; sway tiles the window, so it is not
 import json
 import os
 import pwd
+import resource
 import shutil
 import signal
 import subprocess
@@ -129,9 +130,10 @@ class Sway:
 class WaylandViewer(Viewer):
     """A viewer in sway: natively unless given XWayland's display."""
 
-    def __init__(self, sway, program, x_display="", env=None):
+    def __init__(self, sway, program, x_display="", env=None, **kwargs):
         self.sway = sway
-        super().__init__(program, display=x_display, env=dict(sway.env, **(env or {})))
+        super().__init__(program, display=x_display, env=dict(sway.env, **(env or {})),
+                         **kwargs)
 
     def wait_for_window(self):
         end = time.monotonic() + viewer_harness.WINDOW_SECONDS
@@ -295,6 +297,37 @@ class NativeWayland(SwayTest):
         viewer = self.start_in(self.sway(), viewer_harness.STRIPVIEW, env={"LP_NUM_THREADS": "6"})
         viewer.wait_for_whole_picture(STRIPVIEW_PICTURE)
         self.assertGreaterEqual(int(status_fields(viewer.proc.pid)["Threads"]), 7)
+
+
+    def test_under_a_process_limit_it_shows_the_picture_or_says_why_it_cannot(self):
+        # ulimit -u binds only users other than root, and counts every thread
+        # of theirs (sway's too, where it is the same user). Mesa's llvmpipe
+        # would wait for ever for the threads it could not start.
+        if waiting.RUN_UNDER:
+            self.skipTest("a memory checker starts threads of its own")
+        sway = self.sway()
+        user = pwd.getpwnam("nobody") if os.geteuid() == 0 else None
+        uid = user.pw_uid if user else os.geteuid()
+        for program, first in ((viewer_harness.STRIPVIEW, STRIPVIEW_PICTURE),
+                               (viewer_harness.STRIPBOOK, STRIPBOOK_PAGES[0])):
+            name = os.path.basename(program)
+            for threads in (None, "8"):
+                with self.subTest(program=name, LP_NUM_THREADS=threads):
+                    limit = viewer_harness.threads_of_user(uid) + 4
+                    try:
+                        viewer = self.own(WaylandViewer(
+                            sway, program, env={"LP_NUM_THREADS": threads} if threads else {},
+                            user=user, limits={resource.RLIMIT_NPROC: limit}))
+                    except PermissionError:
+                        self.skipTest("nobody cannot reach the programs where they were built")
+                    if threads is None:
+                        viewer.wait_for_window()
+                        viewer.wait_for_whole_picture(first)
+                        viewer.stop()  # before the next counts this user's threads
+                        continue
+                    self.assert_fails_with(viewer.proc, 5, r"^%s: cannot open an 800x600 "
+                                           r"window: OpenGL cannot start its threads "
+                                           r"\(LP_NUM_THREADS asks for 8, and ulimit -u" % name)
 
 
 class Messages(SwayTest):
