@@ -17,7 +17,7 @@ windows=(
   make                           # SDL 1.2's own build
 )
 cross=(debootstrap)             # a chroot for the cross-builds
-web=(emscripten)                # the web build, with its own SDL 1.2
+web=(emscripten terser)         # the web build, with its own SDL 1.2, and a minifier
 case "${1:-test}" in
   windows) packages+=("${windows[@]}") ;;
   cross) packages+=("${cross[@]}") ;;
