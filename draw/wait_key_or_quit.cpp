@@ -50,6 +50,8 @@ void wait_key_or_quit()
         }
         if (event.type == SDL_KEYDOWN && !is_modifier(event.key.keysym.sym))
             return;
+        if (is_tap(event))
+            return;
         // The window may have lost its picture: covered and uncovered,
         // iconified and restored, or given a new size by a tiling desktop.
         // sdl12-compat keeps none of it, so show it again.

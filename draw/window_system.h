@@ -25,6 +25,10 @@ const char* why_no_window();
 // Once the window is open.
 void window_opened();
 
+// Whether the event is a tap on the picture, which ends a pause as a key
+// press does: on a page, where there may be no keyboard.
+bool is_tap(const SDL_Event& event);
+
 // Whether a close request came from the display going away, with SDL's error
 // text saying which.
 bool display_gone();

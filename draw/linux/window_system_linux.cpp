@@ -65,6 +65,11 @@ const char* why_no_window()
     return why;
 }
 
+bool is_tap(const SDL_Event& /*event*/)
+{
+    return false;  // a click on the window changes nothing
+}
+
 void window_opened()
 {
     char said[512];

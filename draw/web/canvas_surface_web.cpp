@@ -9,7 +9,7 @@
 static bool locked;
 
 // Tells the page (and its tests) that a picture is shown.
-EM_JS(void, mark_shown, (), { performance.mark('strips-shown'); });
+EM_JS(void, mark_shown, (), { window['stripsShown'](); });
 
 static void show_pixels()
 {

@@ -23,6 +23,11 @@ const char* why_no_window()
     return SDL_GetError();
 }
 
+bool is_tap(const SDL_Event& /*event*/)
+{
+    return false;  // a click on the window changes nothing
+}
+
 void window_opened()
 {
     restore_ending_signals();
