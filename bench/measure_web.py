@@ -21,6 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import browser  # noqa: E402
 import expected_listings  # noqa: E402
+import site_server  # noqa: E402
 import web_test  # noqa: E402
 from viewer_harness import STRIPBOOK_PAGES, STRIPVIEW_PICTURE  # noqa: E402
 
@@ -53,15 +54,15 @@ def first_shown(page, program):
 def page_turns(page):
     turns = []
     for number in range(2, len(STRIPBOOK_PAGES)):
-        page.press(*web_test.LETTER)
+        page.chord(["a"])
         shown = wait_for_shown(page, number)
-        keys = page.evaluate("window.stripsKeys")
+        keys = page.evaluate("window.stripsKeys.map(event => event.timeStamp)")
         turns.append(shown[number - 1] - keys[number - 2])
     return turns
 
 
 def main():
-    server = browser.Server(site)
+    server = site_server.Server(site, web_test.INSTRUMENT)
     chromium = browser.Browser()
     print("| page | .js bytes | .wasm bytes | both gzipped | first picture or listing ms "
           "| page turn ms (median, max) |")
@@ -75,12 +76,12 @@ def main():
                 sizes.append((len(data), len(gzip.compress(data, 9, mtime=0))))
             firsts, turns = [], []
             for _ in range(runs):
-                page = chromium.new_page(web_test.INSTRUMENT)
+                page = chromium.new_page()
                 page.navigate(server.url + program + ".html")
                 firsts.append(first_shown(page, program))
                 if program == "stripbook":
                     turns += page_turns(page)
-                page.send("Page.close")
+                page.close()
             turn = "%.1f, %.1f" % (statistics.median(turns), max(turns)) if turns else "–"
             print("| %s | %d | %d | %d | %.0f | %s |" % (
                 program, sizes[0][0], sizes[1][0], sizes[0][1] + sizes[1][1],

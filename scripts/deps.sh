@@ -17,12 +17,26 @@ windows=(
   make                           # SDL 1.2's own build
 )
 cross=(debootstrap)             # a chroot for the cross-builds
+# The first of the names that this release's archive knows (or the first, where
+# the archive is not known yet): a package renamed from one release to the next.
+known() {
+  local name
+  for name in "$@"; do
+    if [ -n "$(apt-cache madison "$name" 2>/dev/null)" ]; then
+      echo "$name"
+      return
+    fi
+  done
+  echo "$1"
+}
 web=(emscripten terser)         # the web build, with its own SDL 1.2, and a minifier
 case "${1:-test}" in
   windows) packages+=("${windows[@]}") ;;
   cross) packages+=("${cross[@]}") ;;
   web) packages=(cmake ninja-build "${web[@]}") ;;
-  test) packages+=("${windows[@]}" wine wine64 "${cross[@]}" "${web[@]}" chromium) ;;  # and Wine and Chromium, to run them
+  # and Wine to run them, and the browser engines with npm, which fetches axe-core
+  test) packages+=("${windows[@]}" wine wine64 "${cross[@]}" "${web[@]}" chromium firefox-esr
+                   "$(known webkit2gtk-driver webkitgtk-webdriver)" npm) ;;
 esac
 if [ "${1:-test}" = test ]; then
   packages+=(

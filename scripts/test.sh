@@ -122,8 +122,9 @@ fi
 phase "Windows build (mingw-w64, static SDL 1.2) and its zip"
 run bash scripts/windows.sh
 
-phase "web build (Emscripten) and its site"
+phase "web build (Emscripten) and its site, and axe-core to check its pages"
 run bash scripts/web.sh
+axe_core=$(bash scripts/axe-core.sh)
 
 if [ "$beside" = no ]; then
   phase "the package as a Debian maintainer builds it"
@@ -134,7 +135,8 @@ for preset in ci sanitize; do
   phase "$preset build, $system_sdl"
   built=()
   [ "$preset" = ci ] && built=(-DSTRIPS_WINDOWS_PROGRAMS="$PWD/build/windows"
-    -DSTRIPS_WEB_PAGES="$PWD/build/web" -DSTRIPS_MAINTAINER_BUILD="$PWD/build/maintainer")
+    -DSTRIPS_WEB_PAGES="$PWD/build/web" -DSTRIPS_AXE_CORE="$axe_core"
+    -DSTRIPS_MAINTAINER_BUILD="$PWD/build/maintainer")
   run cmake --preset "$preset" "${built[@]}" >/dev/null
   run cmake --build --preset "$preset" --parallel "$jobs"
   if [ "$preset" = ci ] && [ "$beside" = yes ]; then

@@ -1,47 +1,27 @@
 """Debian's Chromium, headless, driven through the DevTools protocol over its
 pipe (--remote-debugging-pipe: commands on its descriptor 3, answers and
-events on 4, each a JSON text ended by a NUL), and a static web server on
-127.0.0.1 for the pages it opens. Nothing here downloads anything."""
+events on 4, each a JSON text ended by a NUL). Nothing here downloads
+anything."""
 
 import base64
-import functools
-import http.server
 import json
 import os
 import select
 import shutil
 import subprocess
 import tempfile
-import threading
 import time
+
+import png_pixels
 
 CHROMIUM = "/usr/bin/chromium"
 WIDTH, HEIGHT = 1024, 768  # the view a page must fit in
 
 
-class Server:
-    """A static server of folder on 127.0.0.1 and a free port, in a thread."""
-
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
-        self.thread.join()
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
 class Browser:
-    """One headless Chromium with a view of WIDTH x HEIGHT at device scale 1."""
+    """One headless Chromium."""
+
+    name = "chromium"
 
     def __init__(self, timeout=30):
         self.timeout = timeout
@@ -120,9 +100,9 @@ class Browser:
                                 message.get("params", {})))
         return message
 
-    def new_page(self, instrument=""):
-        """A new tab, as a Page; instrument is a script run in each document
-        before the page's own."""
+    def new_page(self, width=WIDTH, height=HEIGHT, scale=1, mobile=False):
+        """A new tab, as a Page, its view width x height at that device scale;
+        mobile, as a phone: its layout and touch."""
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget",
                             {"targetId": target, "flatten": True})["sessionId"]
@@ -130,15 +110,33 @@ class Browser:
         page.send("Runtime.enable")
         page.send("Page.enable")
         page.send("Emulation.setDeviceMetricsOverride",
-                  {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
-        if instrument:
-            page.send("Page.addScriptToEvaluateOnNewDocument", {"source": instrument})
+                  {"width": width, "height": height, "deviceScaleFactor": scale,
+                   "mobile": mobile})
+        if mobile:
+            page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         return page
+
+
+# (key, code, key code, text) as a keyboard sends them, and the modifier's bit.
+KEYS = {"Shift": ("Shift", "ShiftLeft", 16, "", 8), "Control": ("Control", "ControlLeft", 17, "", 2),
+        "Alt": ("Alt", "AltLeft", 18, "", 1), "Meta": ("Meta", "MetaLeft", 91, "", 4),
+        "CapsLock": ("CapsLock", "CapsLock", 20, "", 0), "Tab": ("Tab", "Tab", 9, "", 0),
+        "Enter": ("Enter", "Enter", 13, "\r", 0), "F1": ("F1", "F1", 112, "", 0),
+        "F5": ("F5", "F5", 116, "", 0), "F12": ("F12", "F12", 123, "", 0)}
+
+
+def key_of(name):
+    if name in KEYS:
+        return KEYS[name]
+    return (name, "Key" + name.upper(), ord(name.upper()), name, 0)
 
 
 class Page:
     def __init__(self, browser, session):
         self.browser, self.session = browser, session
+        self.repeats_keys = True
+        # The driver runs nothing of its own in the page that sets a timer.
+        self.drivers_own_code = None
 
     def send(self, method, params=None):
         return self.browser.send(method, params, self.session)
@@ -183,18 +181,65 @@ class Page:
                 b"\0" in self.browser.received:
             self.browser.read_message()
 
-    def press(self, key, code, key_code, text=""):
-        """A key pressed and released, as a keyboard would."""
-        for kind in ("keyDown", "keyUp"):
-            params = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
-                      "nativeVirtualKeyCode": key_code}
-            if kind == "keyDown" and text:
-                params["text"] = text
-            self.send("Input.dispatchKeyEvent", params)
+    def chord(self, keys, repeats=0):
+        """The keys pressed in order, as a keyboard would, and released in
+        reverse; the last one held through repeats auto-repeats first. A key
+        held with Ctrl, Alt or Meta types no text."""
+        modifiers = 0
+        for number, name in enumerate(keys):
+            key, code, key_code, text, bit = key_of(name)
+            last = number == len(keys) - 1
+            for repeat in range(1 + (repeats if last else 0)):
+                params = {"type": "keyDown" if text and not modifiers & 7 else "rawKeyDown",
+                          "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                          "nativeVirtualKeyCode": key_code, "modifiers": modifiers | bit,
+                          "autoRepeat": repeat > 0}
+                if text and not modifiers & 7:
+                    params["text"] = text
+                self.send("Input.dispatchKeyEvent", params)
+            modifiers |= bit
+        for name in reversed(keys):
+            key, code, key_code, _, bit = key_of(name)
+            modifiers &= ~bit
+            self.send("Input.dispatchKeyEvent", {
+                "type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                "nativeVirtualKeyCode": key_code, "modifiers": modifiers})
+
+    def down(self, name):
+        """A key pressed and held, until up."""
+        key, code, key_code, text, bit = key_of(name)
+        params = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
+                  "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code,
+                  "modifiers": bit}
+        if text:
+            params["text"] = text
+        self.send("Input.dispatchKeyEvent", params)
+
+    def up(self, name):
+        key, code, key_code, _, _ = key_of(name)
+        self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
+                                             "windowsVirtualKeyCode": key_code,
+                                             "nativeVirtualKeyCode": key_code})
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                   "button": "left", "clickCount": 1})
+
+    def tap(self, x, y):
+        """A finger put down and lifted, as a touch screen sends it; the
+        browser makes the tap of it."""
+        self.send("Input.dispatchTouchEvent", {"type": "touchStart",
+                                               "touchPoints": [{"x": x, "y": y}]})
+        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def screenshot(self, x, y, width, height):
-        """The PNG of what the view shows in that rectangle, at scale 1."""
+        """(width, height, RGB pixels) of what the view shows in that
+        rectangle of CSS pixels, in device pixels."""
         shot = self.send("Page.captureScreenshot", {
             "format": "png", "clip": {"x": x, "y": y, "width": width, "height": height,
                                       "scale": 1}})
-        return base64.b64decode(shot["data"])
+        return png_pixels.png_rgb(base64.b64decode(shot["data"]))
+
+    def close(self):
+        self.send("Page.close")
