@@ -7,7 +7,8 @@
 # (chroot-cache.sh), the source and its builds in build/releases/SUITE. There
 # the only SDL 1.2 is sdl12-compat, on SDL2 in trixie and on SDL3 (through
 # sdl2-compat) in sid; everything is also built with the newest clang each
-# release has. Give the suites to run, or none for both; each one's output is
+# release has, and the web site with the release's Emscripten, its pages
+# tested in the release's browsers. Give the suites to run, or none for both; each one's output is
 # in build/releases/SUITE.log. They run side by side where the machine has
 # cores for both (8 or more), else one after the other, each with all of them.
 # With --prepare first, it only makes the chroots and builds there, so that a
@@ -52,6 +53,10 @@ release() {
   cached_chroot "$suite-$(dpkg --print-architecture)" \
     "$suite $mirror $(scripts/deps.sh test --list | tr '\n' ' ')" make_release_chroot || return 1
   copy_source "$work"
+  # axe-core, fetched once by the machine, for the web tests there.
+  bash scripts/axe-core.sh >/dev/null
+  mkdir -p "$work/build"
+  cp -r build/axe-core "$work/build/"
   enter_chroot "$root" "$work"
   trap 'leave_chroot "$root"' EXIT
   local status=0
@@ -63,7 +68,11 @@ release() {
       echo "== $PRETTY_NAME: $(g++ --version | head -n 1), $(cmake --version | head -n 1)"
       package() { dpkg-query -W -f="\${Source} \${Version}" "$1"; }
       echo "== SDL 1.2: $(package libsdl1.2-dev), SDL2: $(package libsdl2-2.0-0), $(sway --version)"
-      cmake --preset ci >/dev/null
+      # The web site with this release'"'"'s Emscripten, tested in its browsers.
+      STRIPS_PARALLEL=$JOBS bash scripts/web.sh >/dev/null
+      echo "== Emscripten $(emcc --version | head -n 1 | grep -o "[0-9][0-9.]*" | head -n 1)"
+      cmake --preset ci -DSTRIPS_WEB_PAGES=/strips/build/web \
+        -DSTRIPS_AXE_CORE="$(bash scripts/axe-core.sh)" >/dev/null
       cmake --build --preset ci --parallel "$JOBS"
       # The newest clang the release has, which warns of more than its default
       # one: everything is built with it, warnings as errors.
