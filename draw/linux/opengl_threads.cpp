@@ -62,7 +62,7 @@ static long long threads_of_user()
     if (proc == nullptr)
         return -1;
     long long threads = 0;
-    while (dirent* entry = readdir(proc)) {
+    while (const dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
         char path[sizeof entry->d_name + 16];
