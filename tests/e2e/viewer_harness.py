@@ -3,8 +3,10 @@ the viewers must show, built here from the grid geometry; comparing what a
 window shows with them; private X servers; and a viewer run as a real process,
 its window found, read back and sent keys and close requests."""
 
+import grp
 import itertools
 import os
+import pwd
 import resource
 import re
 import shlex
@@ -294,6 +296,19 @@ def switches(pid):
 def status_fields(pid):
     with open("/proc/%d/status" % pid) as status:
         return dict(line.split(":", 1) for line in status)
+
+
+def user_of_its_own():
+    """A user id that no account has and no process runs as (with nogroup's
+    group), for a case that limits one user's processes: nobody's own may
+    come and go meanwhile, as other tests run theirs."""
+    group = grp.getgrnam("nogroup").gr_gid
+    for uid in itertools.count(40000 + os.getpid() % 20000):
+        try:
+            pwd.getpwuid(uid)
+        except KeyError:
+            if threads_of_user(uid) == 0:
+                return pwd.struct_passwd(("strips%d" % uid, "x", uid, group, "", "/", "/bin/sh"))
 
 
 def threads_of_user(uid):

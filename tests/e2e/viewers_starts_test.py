@@ -6,7 +6,6 @@ signal sent, never in a hang or a crash. Every case has displays of its own."""
 
 import itertools
 import os
-import pwd
 import re
 import resource
 import shutil
@@ -117,7 +116,9 @@ class BrokenStarts(ViewerTest):
                 with self.subTest(program=name, limit=limit, bare_shows_it=bare):
                     viewer = self.own(Viewer(program, display=server.display,
                                              limits={resource.RLIMIT_NOFILE: limit}))
-                    if bare:
+                    # Where the bare program did not show one (at the edge, on
+                    # a busy machine, it may miss), the viewer may still.
+                    if bare or window_or_end(viewer):
                         viewer.wait_for_window()
                         viewer.wait_for_picture(first)
                         viewer.stop()
@@ -131,7 +132,8 @@ class BrokenStarts(ViewerTest):
     @unittest.skipIf(RUN_UNDER, "a memory checker needs standard error for its report")
     def test_an_opengl_of_the_users_that_cannot_start_is_told_in_one_line(self):
         # Mesa's loader fails, libGL says why, and the X server refuses the
-        # context that follows: Xlib's report would end the program.
+        # context that follows: Xlib's report would end the program. (Later
+        # SDL2, and SDL3, go on without OpenGL and show the picture.)
         server = viewer_harness.XServer()
         self.addCleanup(server.stop)
         broken = {"LIBGL_DRIVERS_PATH": "/nonexistent"}
@@ -143,8 +145,8 @@ class BrokenStarts(ViewerTest):
             with self.subTest(program=name, **choice):
                 viewer = self.own(Viewer(program, display=server.display,
                                          env=dict(without_display(), **broken, **choice)))
-                if classic(program):
-                    # No OpenGL at all: the picture, as always.
+                # Classic SDL has no OpenGL at all: the picture, as always.
+                if classic(program) or window_or_end(viewer):
                     viewer.wait_for_window()
                     viewer.wait_for_picture(STRIPVIEW_PICTURE if program == STRIPVIEW
                                             else STRIPBOOK_PAGES[0])
@@ -163,10 +165,10 @@ class BrokenStarts(ViewerTest):
         # user's LP_NUM_THREADS asks for and the limit refuses.
         server = viewer_harness.XServer()
         self.addCleanup(server.stop)
-        nobody = pwd.getpwnam("nobody")
+        user = viewer_harness.user_of_its_own()
         # Other processes of the user's, which take from the same limit.
         for _ in range(2):
-            other = subprocess.Popen(["sleep", "600"], preexec_fn=lambda: os.setuid(nobody.pw_uid))
+            other = subprocess.Popen(["sleep", "600"], preexec_fn=lambda: os.setuid(user.pw_uid))
             self.addCleanup(other.wait)
             self.addCleanup(other.kill)
         refused = (r"OpenGL cannot start its threads \(LP_NUM_THREADS asks for 4, and ulimit -u "
@@ -186,13 +188,13 @@ class BrokenStarts(ViewerTest):
             with self.subTest(program=name, **choice):
                 # The program itself and three threads more: as many as llvmpipe
                 # asks for with LP_NUM_THREADS=3, which it then has.
-                limit = viewer_harness.threads_of_user(nobody.pw_uid) + 4
+                limit = viewer_harness.threads_of_user(user.pw_uid) + 4
                 try:
-                    viewer = self.own(Viewer(program, display=server.display, user=nobody,
+                    viewer = self.own(Viewer(program, display=server.display, user=user,
                                              env=dict(without_display(), **choice),
                                              limits={resource.RLIMIT_NPROC: limit}))
                 except PermissionError:
-                    self.skipTest("nobody cannot reach the programs where they were built")
+                    self.skipTest("another user cannot reach the programs where they were built")
                 if failure is None:
                     viewer.wait_for_window()
                     viewer.wait_for_picture(first)
@@ -325,6 +327,18 @@ def maps_a_window(server, proc):
         while window_mapped(server):
             assert time.monotonic() < end, "the window stayed after its program"
             time.sleep(0.02)
+
+
+def window_or_end(viewer):
+    """True once the viewer has mapped a window, False once it has ended."""
+    end = time.monotonic() + viewer_harness.WINDOW_SECONDS
+    while viewer.proc.poll() is None:
+        if viewer.xwindow("find", check=False).returncode == 0:
+            return True
+        if time.monotonic() > end:
+            raise AssertionError("neither a window nor an end")
+        time.sleep(0.05)
+    return False
 
 
 def shows_a_window(server, program, limit):

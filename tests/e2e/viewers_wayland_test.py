@@ -35,12 +35,14 @@ class Sway:
     """A headless sway with a runtime folder of its own, and one long-running
     virtual keyboard: the seat loses its keyboard when a short-lived one
     leaves, and SDL2 then fails at start. sway refuses to run as root, so
-    where we are root it runs as nobody; its sockets take us anyway."""
+    where we are root it runs as nobody (or as user, if given); its sockets
+    take us anyway."""
 
-    def __init__(self, xwayland=False, scale=1, rules=()):
+    def __init__(self, xwayland=False, scale=1, rules=(), user=None):
         self.folder = tempfile.mkdtemp(prefix="strips-sway-")
         self.keyboard = None
-        user = pwd.getpwnam("nobody") if os.geteuid() == 0 else None
+        if user is None and os.geteuid() == 0:
+            user = pwd.getpwnam("nobody")
         if user:
             os.chown(self.folder, user.pw_uid, user.pw_gid)
         os.chmod(self.folder, 0o700)
@@ -298,16 +300,16 @@ class NativeWayland(SwayTest):
         viewer.wait_for_whole_picture(STRIPVIEW_PICTURE)
         self.assertGreaterEqual(int(status_fields(viewer.proc.pid)["Threads"]), 7)
 
-
     def test_under_a_process_limit_it_shows_the_picture_or_says_why_it_cannot(self):
         # ulimit -u binds only users other than root, and counts every thread
-        # of theirs (sway's too, where it is the same user). Mesa's llvmpipe
-        # would wait for ever for the threads it could not start.
+        # of theirs, sway's too: where we are root, both run as a user of their
+        # own. Mesa's llvmpipe would wait for ever for the threads it could
+        # not start.
         if waiting.RUN_UNDER:
             self.skipTest("a memory checker starts threads of its own")
-        sway = self.sway()
-        user = pwd.getpwnam("nobody") if os.geteuid() == 0 else None
+        user = viewer_harness.user_of_its_own() if os.geteuid() == 0 else None
         uid = user.pw_uid if user else os.geteuid()
+        sway = self.sway(user=user)
         for program, first in ((viewer_harness.STRIPVIEW, STRIPVIEW_PICTURE),
                                (viewer_harness.STRIPBOOK, STRIPBOOK_PAGES[0])):
             name = os.path.basename(program)
@@ -319,7 +321,8 @@ class NativeWayland(SwayTest):
                             sway, program, env={"LP_NUM_THREADS": threads} if threads else {},
                             user=user, limits={resource.RLIMIT_NPROC: limit}))
                     except PermissionError:
-                        self.skipTest("nobody cannot reach the programs where they were built")
+                        self.skipTest("another user cannot reach the programs where they were "
+                                      "built")
                     if threads is None:
                         viewer.wait_for_window()
                         viewer.wait_for_whole_picture(first)
