@@ -17,6 +17,7 @@ import tempfile
 import time
 
 import png_pixels
+import webdriver_input
 
 FIREFOX = "/usr/bin/firefox-esr"
 # Quiet and offline: no updates, reports, studies or first-run pages.
@@ -173,15 +174,9 @@ class Browser:
         return Page(self, context)
 
 
-# The WebDriver code points of the keys the tests press.
-KEYS = {"Shift": "\ue008", "Control": "\ue009", "Alt": "\ue00a", "Meta": "\ue03d",
-        "Tab": "\ue004", "Enter": "\ue007", "F1": "\ue031", "F5": "\ue035", "F12": "\ue03c"}
-
-
-class Page:
+class Page(webdriver_input.Input):
     def __init__(self, browser, context):
         self.browser, self.context = browser, context
-        self.repeats_keys = True
         # The driver runs nothing of its own in the page that sets a timer.
         self.drivers_own_code = None
 
@@ -199,38 +194,10 @@ class Page:
         value = result["result"]
         return json.loads(value["value"]) if value.get("type") == "string" else None
 
-    def actions(self, *sources):
-        self.browser.send("input.performActions", {"context": self.context,
-                                                   "actions": list(sources)})
-        self.browser.send("input.releaseActions", {"context": self.context})
-
-    def chord(self, keys, repeats=0):
-        """The keys pressed in order and released in reverse; the last one
-        held through repeats auto-repeats first."""
-        values = [KEYS.get(key, key) for key in keys]
-        down = [{"type": "keyDown", "value": value} for value in values]
-        down += [{"type": "keyDown", "value": values[-1]}] * repeats
-        up = [{"type": "keyUp", "value": value} for value in reversed(values)]
-        self.actions({"type": "key", "id": "keyboard", "actions": down + up})
-
-    def down(self, key):
-        """A key pressed and held, until up."""
-        self.browser.send("input.performActions", {"context": self.context, "actions": [
-            {"type": "key", "id": "keyboard", "actions": [{"type": "keyDown",
-                                                         "value": KEYS.get(key, key)}]}]})
-
-    def up(self, key):
-        self.actions({"type": "key", "id": "keyboard",
-                      "actions": [{"type": "keyUp", "value": KEYS.get(key, key)}]})
-
-    def click(self, x, y, pointer="mouse"):
-        self.actions({"type": "pointer", "id": pointer, "parameters": {"pointerType": pointer},
-                      "actions": [{"type": "pointerMove", "x": int(x), "y": int(y)},
-                                  {"type": "pointerDown", "button": 0},
-                                  {"type": "pointerUp", "button": 0}]})
-
-    def tap(self, x, y):
-        self.click(x, y, "touch")
+    def perform(self, sources, release):
+        self.browser.send("input.performActions", {"context": self.context, "actions": sources})
+        if release:
+            self.browser.send("input.releaseActions", {"context": self.context})
 
     def screenshot(self, x, y, width, height):
         """(width, height, RGB pixels) of what the view shows in that

@@ -15,6 +15,7 @@ import urllib.request
 
 import png_pixels
 import viewer_harness
+import webdriver_input
 
 DRIVER = "/usr/bin/WebKitWebDriver"
 
@@ -99,15 +100,12 @@ class Browser:
         return page
 
 
-KEYS = {"Shift": "\ue008", "Control": "\ue009", "Alt": "\ue00a", "Meta": "\ue03d",
-        "Tab": "\ue004", "Enter": "\ue007", "F1": "\ue031", "F5": "\ue035", "F12": "\ue03c"}
+class Page(webdriver_input.Input):
+    # WebKitWebDriver sends a key held down once: no auto-repeat.
+    repeats_keys = False
 
-
-class Page:
     def __init__(self, browser, base):
         self.browser, self.base = browser, base
-        # WebKitWebDriver sends a key held down once: no auto-repeat.
-        self.repeats_keys = False
         # The driver's scripts run from here, and set timers of their own.
         self.drivers_own_code = "evaluateJavaScriptFunction"
 
@@ -138,35 +136,10 @@ class Page:
             raise AssertionError("%s: %s" % (expression, value["strips_error"]))
         return value
 
-    def actions(self, *sources):
-        self.call("POST", "/actions", {"actions": list(sources)})
-        self.call("DELETE", "/actions")
-
-    def chord(self, keys, repeats=0):
-        if repeats:
-            raise AssertionError("WebKitWebDriver cannot hold a key down")
-        values = [KEYS.get(key, key) for key in keys]
-        down = [{"type": "keyDown", "value": value} for value in values]
-        up = [{"type": "keyUp", "value": value} for value in reversed(values)]
-        self.actions({"type": "key", "id": "keyboard", "actions": down + up})
-
-    def down(self, key):
-        """A key pressed and held, until up."""
-        self.call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
-            {"type": "keyDown", "value": KEYS.get(key, key)}]}]})
-
-    def up(self, key):
-        self.actions({"type": "key", "id": "keyboard",
-                      "actions": [{"type": "keyUp", "value": KEYS.get(key, key)}]})
-
-    def click(self, x, y, pointer="mouse"):
-        self.actions({"type": "pointer", "id": pointer, "parameters": {"pointerType": pointer},
-                      "actions": [{"type": "pointerMove", "x": int(x), "y": int(y)},
-                                  {"type": "pointerDown", "button": 0},
-                                  {"type": "pointerUp", "button": 0}]})
-
-    def tap(self, x, y):
-        self.click(x, y, "touch")
+    def perform(self, sources, release):
+        self.call("POST", "/actions", {"actions": sources})
+        if release:
+            self.call("DELETE", "/actions")
 
     def screenshot(self, x, y, width, height):
         """(width, height, RGB pixels) of what the view shows in that
