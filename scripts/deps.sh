@@ -63,8 +63,14 @@ if [ "${2:-}" = --list ]; then  # the set by name, one a line, as the chroots ar
   exit 0
 fi
 
+# A command that another package brings serves as well (Node.js's own
+# packages bring their npm, which conflicts with Debian's).
+as_command=(npm)
 missing=()
 for package in "${packages[@]}"; do
+  if [[ " ${as_command[*]} " == *" $package "* ]] && command -v "$package" >/dev/null; then
+    continue
+  fi
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$package")
 done
