@@ -137,6 +137,8 @@ class Page:
         self.repeats_keys = True
         # The driver runs nothing of its own in the page that sets a timer.
         self.drivers_own_code = None
+        # Its keys reach the browser's own shortcuts too: F5 reloads.
+        self.keys_reach_the_browser = True
 
     def send(self, method, params=None):
         return self.browser.send(method, params, self.session)

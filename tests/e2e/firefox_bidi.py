@@ -179,6 +179,8 @@ class Page(webdriver_input.Input):
         self.browser, self.context = browser, context
         # The driver runs nothing of its own in the page that sets a timer.
         self.drivers_own_code = None
+        # Its keys reach the page only: F5 reloads nothing.
+        self.keys_reach_the_browser = False
 
     def navigate(self, url):
         self.browser.send("browsingContext.navigate",

@@ -74,11 +74,11 @@ BOX = ("(r => [r.x, r.y, r.width, r.height])("
 
 # Shift, Ctrl, Alt and Meta alone, and CapsLock where the driver has it.
 LONE_MODIFIERS = ["Shift", "Control", "Alt", "Meta"]
-# The browser's and the desktop's keys (but Tab, which moves the focus):
-# reloading, selecting and copying, help, the developer tools, a window
-# manager's Alt or Meta keys.
-BROWSERS_KEYS = [["F5"], ["Control", "r"], ["Meta", "r"], ["Control", "a"], ["Control", "c"],
-                 ["Alt", "x"], ["F1"], ["F12"]]
+# The browser's and the desktop's keys (but Tab, which moves the focus, and
+# F5 and Ctrl+R, which reload): selecting and copying, help, the developer
+# tools, a window manager's Alt or Meta keys.
+BROWSERS_KEYS = [["Meta", "r"], ["Control", "a"], ["Control", "c"], ["Alt", "x"], ["F1"],
+                 ["F12"]]
 
 
 def collapsed(width, rgb):
@@ -296,6 +296,27 @@ class Viewers(WebTest):
         while not page.evaluate("location.pathname").endswith("/index.html"):
             self.assertLess(time.monotonic(), end, "Enter on the link did not follow it")
             time.sleep(0.05)
+
+    def test_f5_and_ctrl_r_reload_the_page_during_a_pause(self):
+        for keys in (["F5"], ["Control", "r"]):
+            with self.subTest(keys="+".join(keys)):
+                page = self.open("stripbook.html")
+                self.wait_for_shown(page, 1)
+                page.chord(["a"])
+                self.wait_for_shown(page, 2)
+                keys_seen = page.evaluate(KEYS_SEEN)
+                page.evaluate("window.stripsBefore = true")
+                page.chord(keys)
+                if not page.keys_reach_the_browser:
+                    time.sleep(0.3)
+                    self.assert_none_cancelled_since(page, keys_seen)
+                    self.assertEqual(page.evaluate(PAUSES), 2, "a reload key turned a page")
+                    continue
+                end = time.monotonic() + SECONDS
+                while page.evaluate("window.stripsBefore === true"):
+                    self.assertLess(time.monotonic(), end, "the page was not reloaded")
+                    time.sleep(0.05)
+                self.wait_for_shown(page, 1)  # the program anew, from its first page
 
     def test_at_device_scales_the_picture_is_whole_and_unsmoothed(self):
         if ENGINE == "webkit":

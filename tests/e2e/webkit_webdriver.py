@@ -108,6 +108,8 @@ class Page(webdriver_input.Input):
         self.browser, self.base = browser, base
         # The driver's scripts run from here, and set timers of their own.
         self.drivers_own_code = "evaluateJavaScriptFunction"
+        # Its keys reach the page only: F5 reloads nothing.
+        self.keys_reach_the_browser = False
 
     def call(self, method, path, body=None):
         return self.browser.call(method, self.base + path, body)
