@@ -43,7 +43,8 @@ def png_rgb(data):
     return width, height, b"".join(rows)
 
 
-def cut(width, height, rgb, x, y, w, h):
-    """The rectangle of an RGB picture at x, y of w x h, within it."""
-    del height
+def cut(picture, x, y, w, h):
+    """The rectangle at x, y of w x h of a picture (width, height, RGB pixels)
+    that holds it."""
+    width, _, rgb = picture
     return b"".join(rgb[3 * (width * row + x):3 * (width * row + x + w)] for row in range(y, y + h))

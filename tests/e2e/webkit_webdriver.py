@@ -148,7 +148,7 @@ class Page(webdriver_input.Input):
         rectangle, cut out of the whole view's, which is all WebDriver gives."""
         whole = png_pixels.png_rgb(base64.b64decode(self.call("GET", "/screenshot")))
         x, y, width, height = (round(v) for v in (x, y, width, height))
-        return width, height, png_pixels.cut(*whole, x, y, width, height)
+        return width, height, png_pixels.cut(whole, x, y, width, height)
 
     def close(self):
         pass
