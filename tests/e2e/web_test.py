@@ -312,8 +312,11 @@ class Viewers(WebTest):
                     self.assert_none_cancelled_since(page, keys_seen)
                     self.assertEqual(page.evaluate(PAUSES), 2, "a reload key turned a page")
                     continue
+                # Until the new document, ours in it, has its body.
+                reloaded = ("window.stripsBefore !== true && typeof window.stripsKeys === 'object' "
+                            "&& document.readyState === 'complete'")
                 end = time.monotonic() + SECONDS
-                while page.evaluate("window.stripsBefore === true"):
+                while not page.evaluate(reloaded):
                     self.assertLess(time.monotonic(), end, "the page was not reloaded")
                     time.sleep(0.05)
                 self.wait_for_shown(page, 1)  # the program anew, from its first page
@@ -398,8 +401,10 @@ class Listers(WebTest):
                                         ".getBoundingClientRect())")
                     page.tap(box[0] + 20, box[1] + 8)
                     self.wait_for_end(page, program)
+                # Once it has ended, nothing is cancelled. (Not F5, which
+                # would reload the page where the driver's keys reach the browser.)
                 keys_seen = page.evaluate(KEYS_SEEN)
-                page.chord(["F5"])
+                page.chord(["Control", "c"])
                 page.chord(["b"])
                 self.assert_none_cancelled_since(page, keys_seen)
 
