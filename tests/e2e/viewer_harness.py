@@ -371,7 +371,7 @@ class Viewer:
     def xdotool(self, *args):
         xdotool(*args, display=self.display)
 
-    def wait_for_window(self, first=True):
+    def wait_for_window(self, replaced=0):
         end = time.monotonic() + WINDOW_SECONDS
         while self.window is None:
             if self.proc.poll() is not None:
@@ -390,12 +390,13 @@ class Viewer:
             self.xdotool("windowfocus", self.window)
             self.xdotool("mousemove", "--window", self.window, "400", "300")
         except subprocess.CalledProcessError:
-            # SDL2 may put its first window away for another (one fit for
-            # OpenGL) just after it was found; the program goes on to show it.
-            if self.proc.poll() is not None or not first:
+            # SDL2 and SDL3 may put a window away for another (one fit for
+            # OpenGL, or, where OpenGL fails, a plain one again) just after it
+            # was found; the program goes on to show the last.
+            if self.proc.poll() is not None or replaced >= 3:
                 raise
             self.window = None
-            self.wait_for_window(first=False)
+            self.wait_for_window(replaced + 1)
 
     def grab_sized(self):
         """(width, height, RGB pixels) of what the window shows, or None."""

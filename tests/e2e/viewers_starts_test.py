@@ -110,6 +110,8 @@ class BrokenStarts(ViewerTest):
         server = viewer_harness.XServer()
         self.addCleanup(server.stop)
         for limit in (4, 5, 6, 7, 8, 9, 12):
+            for earlier in getattr(self, "viewers", []):
+                earlier.stop()  # its window would be taken for the bare program's
             bare = shows_a_window(server, BARE_SDL, limit)
             for program, first in ((STRIPVIEW, STRIPVIEW_PICTURE), (STRIPBOOK, STRIPBOOK_PAGES[0])):
                 name = os.path.basename(program)
