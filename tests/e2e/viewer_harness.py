@@ -375,8 +375,9 @@ class Viewer:
         end = time.monotonic() + WINDOW_SECONDS
         while self.window is None:
             if self.proc.poll() is not None:
+                self.said_before = self.proc.stderr.read()  # kept for wait_for_exit_quietly
                 raise AssertionError("viewer ended before its window appeared: %r"
-                                     % self.proc.stderr.read())
+                                     % self.said_before)
             if time.monotonic() > end:
                 raise AssertionError("no 800x600 window appeared")
             found = self.xwindow("find", check=False)
@@ -491,7 +492,8 @@ class Viewer:
     def wait_for_exit_quietly(self):
         """The exit status, what it wrote on standard error kept in said."""
         status = waiting.wait_for_end(self.proc, "the viewer", self.end_seconds)
-        self.said = self.proc.stderr.read().decode(errors="replace")
+        self.said = (getattr(self, "said_before", b"") +
+                     self.proc.stderr.read()).decode(errors="replace")
         self.proc.stdout.close()
         self.proc.stderr.close()
         return status

@@ -120,9 +120,7 @@ class BrokenStarts(ViewerTest):
                                              limits={resource.RLIMIT_NOFILE: limit}))
                     # Where the bare program did not show one (at the edge, on
                     # a busy machine, it may miss), the viewer may still.
-                    if bare or window_or_end(viewer):
-                        viewer.wait_for_window()
-                        viewer.wait_for_picture(first)
+                    if picture_or_end(viewer, first, must_show=bare):
                         viewer.stop()
                         continue
                     self.assertEqual(viewer.wait_for_exit_quietly(), 1)
@@ -148,10 +146,8 @@ class BrokenStarts(ViewerTest):
                 viewer = self.own(Viewer(program, display=server.display,
                                          env=dict(without_display(), **broken, **choice)))
                 # Classic SDL has no OpenGL at all: the picture, as always.
-                if classic(program) or window_or_end(viewer):
-                    viewer.wait_for_window()
-                    viewer.wait_for_picture(STRIPVIEW_PICTURE if program == STRIPVIEW
-                                            else STRIPBOOK_PAGES[0])
+                if picture_or_end(viewer, STRIPVIEW_PICTURE if program == STRIPVIEW
+                                  else STRIPBOOK_PAGES[0], must_show=classic(program)):
                     continue
                 self.assertEqual(viewer.wait_for_exit_quietly(), 1)
                 lines = viewer.said.splitlines()
@@ -331,16 +327,17 @@ def maps_a_window(server, proc):
             time.sleep(0.02)
 
 
-def window_or_end(viewer):
-    """True once the viewer has mapped a window, False once it has ended."""
-    end = time.monotonic() + viewer_harness.WINDOW_SECONDS
-    while viewer.proc.poll() is None:
-        if viewer.xwindow("find", check=False).returncode == 0:
-            return True
-        if time.monotonic() > end:
-            raise AssertionError("neither a window nor an end")
-        time.sleep(0.05)
-    return False
+def picture_or_end(viewer, expected, must_show):
+    """True once the viewer shows expected; False if it ends first (SDL may map
+    a window before it fails), unless it must show it."""
+    try:
+        viewer.wait_for_window()
+        viewer.wait_for_picture(expected)
+        return True
+    except (AssertionError, subprocess.CalledProcessError):
+        if must_show or viewer.proc.poll() is None:
+            raise
+        return False
 
 
 def shows_a_window(server, program, limit):
